@@ -1,0 +1,27 @@
+// The application object of the module and the framework's view of the module it lives in.
+#pragma once
+
+#include "platform/windows_api.h"
+
+class CWinApp
+{
+public:
+    // A null name: the module's file name without its extension becomes the name at attach.
+    explicit CWinApp(LPCSTR pszAppName = nullptr);
+    virtual ~CWinApp();
+
+    // Start-up, run once the framework is bound to the module; FALSE fails the load.
+    virtual BOOL InitInstance();
+    // Shut-down, run at detach; a module's application saves nothing.
+    virtual int ExitInstance();
+
+    LPCSTR m_pszAppName;
+    HINSTANCE m_hInstance;
+};
+
+// The module's one application, or null before it is constructed and after it is destroyed.
+CWinApp* GetFrameworkApp();
+// Where the framework looks for resources: the module's own instance handle once attached.
+HINSTANCE GetFrameworkResourceHandle();
+// The caption of the framework's message boxes.
+LPCSTR GetFrameworkAppName();

@@ -1,0 +1,2 @@
+// Identifiers shared by the resource script and the code.
+#pragma once
