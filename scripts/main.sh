@@ -9,6 +9,6 @@ BUILD_ROOT=$(realpath -m "${BUILD_ROOT:-build}")
 cmake --preset windows -B "$BUILD_ROOT/windows" >/dev/null
 cmake --build "$BUILD_ROOT/windows" -j "$(nproc)" --target Dissolve
 
-module="$BUILD_ROOT/windows/Dissolve.tns"
+module="$BUILD_ROOT/windows/bin/Dissolve.tns"
 echo "$(basename "$module"): $(stat -c %s "$module") bytes"
 i686-w64-mingw32-objdump -p "$module" | sed -n '/^\[Ordinal\/Name Pointer\] Table/,/^$/p'
