@@ -1,0 +1,11 @@
+// The framework's load and unload processing of the module, in the order the module needs it.
+#pragma once
+
+#include "platform/windows_api.h"
+
+// Process attach, after the run-time has constructed the static objects: binds the framework to
+// the module and runs the application's start-up. FALSE fails the load.
+BOOL AttachFrameworkProcess(HINSTANCE hModule);
+// Process detach, before the run-time destroys the static objects: runs the application's
+// shut-down and unbinds the framework. Does nothing unless the attach succeeded.
+void DetachFrameworkProcess();
