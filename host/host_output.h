@@ -1,0 +1,10 @@
+// Console output of the preview host; the module's texts are Windows-1252.
+#pragma once
+
+#include <string>
+
+// Writes the text and a line break to standard output.
+void PrintLine(const std::string& strText);
+
+// Writes "PreviewHost: " and the text as one line to standard error.
+void PrintError(const std::string& strText);

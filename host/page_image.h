@@ -1,0 +1,56 @@
+// A page of the preview host: a 32-bit top-down DIB section selected into its own memory DC.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+class CPageImage
+{
+  public:
+    CPageImage();
+    ~CPageImage();
+    CPageImage(const CPageImage&) = delete;
+    CPageImage& operator=(const CPageImage&) = delete;
+
+    // A page of the given size, all black.
+    bool Create(int nWidth, int nHeight, std::string& strError);
+    // A page of the other's size showing what the other shows.
+    bool CreateCopyOf(const CPageImage& other, std::string& strError);
+
+    HDC GetDC() const
+    {
+        return m_hDC;
+    }
+    int GetWidth() const
+    {
+        return m_nWidth;
+    }
+    int GetHeight() const
+    {
+        return m_nHeight;
+    }
+    size_t GetPixelCount() const
+    {
+        return static_cast<size_t>(m_nWidth) * static_cast<size_t>(m_nHeight);
+    }
+    // Row y starts at pixel y * width; each pixel is 0x00RRGGBB. Call GdiFlush before reading
+    // what GDI has drawn.
+    DWORD* GetBits() const
+    {
+        return m_pBits;
+    }
+
+  private:
+    void Release();
+
+    HDC m_hDC;
+    HBITMAP m_hBitmap;
+    HGDIOBJ m_hOldBitmap;
+    DWORD* m_pBits;
+    int m_nWidth;
+    int m_nHeight;
+};
+
+// Pixels that differ between two pages of equal size, the unused top byte ignored.
+size_t CountDifferentPixels(const CPageImage& first, const CPageImage& second);

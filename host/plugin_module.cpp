@@ -1,0 +1,174 @@
+// Loading the plug-in and calling its entry points the way the presentation host does.
+#include "host/plugin_module.h"
+
+#include <vector>
+
+namespace
+{
+
+// Longer texts than this are taken as a broken negotiation rather than allocated.
+const int kMaxTextLength = 64 * 1024;
+
+} // namespace
+
+std::string DescribeWin32Error(DWORD dwError)
+{
+    char szText[256] = {};
+    DWORD dwLength = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                    nullptr, dwError, 0, szText, sizeof(szText), nullptr);
+    std::string strText(szText, dwLength);
+    while (!strText.empty() && (strText.back() == '\n' || strText.back() == '\r' ||
+                                strText.back() == ' ' || strText.back() == '.'))
+        strText.pop_back();
+    std::string strCode = "error " + std::to_string(dwError);
+    return strText.empty() ? strCode : strText + " (" + strCode + ")";
+}
+
+CPluginModule::CPluginModule()
+    : m_hModule(nullptr), m_pfnGetAuthorInfo(nullptr), m_pfnGetPluginName(nullptr),
+      m_pfnGetPluginVersion(nullptr), m_pfnShowHelpForPlugin(nullptr),
+      m_pfnDoPageTransition(nullptr), m_pfnGetSettings(nullptr)
+{
+}
+
+CPluginModule::~CPluginModule()
+{
+    if (m_hModule != nullptr)
+        FreeLibrary(m_hModule);
+}
+
+bool CPluginModule::Load(const std::string& strPath, std::string& strError)
+{
+    DWORD dwAttributes = GetFileAttributesA(strPath.c_str());
+    if (dwAttributes == INVALID_FILE_ATTRIBUTES)
+    {
+        strError = strPath + ": cannot find the module: " + DescribeWin32Error(GetLastError());
+        return false;
+    }
+    m_hModule = LoadLibraryA(strPath.c_str());
+    if (m_hModule == nullptr)
+    {
+        strError = strPath + ": cannot load the module: " + DescribeWin32Error(GetLastError());
+        return false;
+    }
+
+    struct EntryPoint
+    {
+        const char* pszName;
+        FARPROC* ppfn;
+    };
+    const EntryPoint entryPoints[] = {
+        {"kvPlg_GetAuthorInfo", reinterpret_cast<FARPROC*>(&m_pfnGetAuthorInfo)},
+        {"kvPlg_GetPluginName", reinterpret_cast<FARPROC*>(&m_pfnGetPluginName)},
+        {"kvPlg_GetPluginVersion", reinterpret_cast<FARPROC*>(&m_pfnGetPluginVersion)},
+        {"kvPlg_ShowHelpForPlugin", reinterpret_cast<FARPROC*>(&m_pfnShowHelpForPlugin)},
+        {"kvPlg_Transition_DoPageTransition", reinterpret_cast<FARPROC*>(&m_pfnDoPageTransition)},
+        {"kvPlg_Transition_GetSettings", reinterpret_cast<FARPROC*>(&m_pfnGetSettings)},
+    };
+    std::string strMissing;
+    int nMissing = 0;
+    for (const EntryPoint& entry : entryPoints)
+    {
+        *entry.ppfn = GetProcAddress(m_hModule, entry.pszName);
+        if (*entry.ppfn == nullptr)
+        {
+            strMissing += (nMissing == 0 ? "" : ", ") + std::string(entry.pszName);
+            ++nMissing;
+        }
+    }
+    if (nMissing > 0)
+    {
+        strError = strPath + ": the module lacks " + std::to_string(nMissing) +
+                   " of the six entry points: " + strMissing;
+        FreeLibrary(m_hModule);
+        m_hModule = nullptr;
+        return false;
+    }
+    return true;
+}
+
+bool CPluginModule::NegotiateText(PFN_GETTEXT pfnGetText, const char* pszEntryPoint,
+                                  std::string& strText, std::string& strError)
+{
+    // First call: a size of 0 learns the length. The one-byte buffer is the "size + 1" that the
+    // contract asks for, so an empty text may be copied into it.
+    char chProbe[1] = {'\0'};
+    int nSize = 0;
+    int nResult = pfnGetText(chProbe, &nSize);
+    if (nResult == 0)
+    {
+        strText.clear();
+        return true;
+    }
+    if (nResult != -1 || nSize < 1 || nSize > kMaxTextLength)
+    {
+        strError = std::string(pszEntryPoint) + " with a size of 0 returned " +
+                   std::to_string(nResult) + " and the size " + std::to_string(nSize) +
+                   "; expected -1 and the length of the text";
+        return false;
+    }
+
+    // Second call: a buffer of length + 1, offered with the length as its size.
+    const int nLength = nSize;
+    std::vector<char> buffer(static_cast<size_t>(nLength) + 1, '\0');
+    nResult = pfnGetText(buffer.data(), &nSize);
+    if (nResult != nLength || nSize != nLength || buffer[static_cast<size_t>(nLength)] != '\0')
+    {
+        strError = std::string(pszEntryPoint) + " with a size of " + std::to_string(nLength) +
+                   " returned " + std::to_string(nResult) + " and the size " +
+                   std::to_string(nSize) + "; expected the length it asked for";
+        return false;
+    }
+    strText.assign(buffer.data());
+    return true;
+}
+
+bool CPluginModule::GetPluginName(std::string& strText, std::string& strError)
+{
+    return NegotiateText(m_pfnGetPluginName, "kvPlg_GetPluginName", strText, strError);
+}
+
+bool CPluginModule::GetPluginVersion(std::string& strText, std::string& strError)
+{
+    return NegotiateText(m_pfnGetPluginVersion, "kvPlg_GetPluginVersion", strText, strError);
+}
+
+bool CPluginModule::GetAuthorInfo(std::string& strText, std::string& strError)
+{
+    return NegotiateText(m_pfnGetAuthorInfo, "kvPlg_GetAuthorInfo", strText, strError);
+}
+
+bool CPluginModule::ShowHelpForPlugin()
+{
+    return m_pfnShowHelpForPlugin();
+}
+
+void CPluginModule::DoPageTransition(HDC hdcDest, HDC hdcSource, int nWidth, int nHeight, int nX,
+                                     int nY, const std::string& strSettings)
+{
+    std::vector<char> settings(strSettings.begin(), strSettings.end());
+    settings.push_back('\0');
+    m_pfnDoPageTransition(hdcDest, hdcSource, nWidth, nHeight, nX, nY, 0, settings.data());
+}
+
+bool CPluginModule::GetSettings(const std::string& strSettings, std::string& strNewSettings,
+                                std::string& strError)
+{
+    std::vector<char> settings(strSettings.begin(), strSettings.end());
+    settings.push_back('\0');
+    // Asking for the length first would run the whole dialog twice and lose the first edit, so
+    // the first call offers a buffer larger than any settings text.
+    char szBuffer[kSettingsBuffer] = {};
+    int nSize = kSettingsBuffer - 1;
+    int nResult = m_pfnGetSettings(settings.data(), 0, szBuffer, &nSize);
+    if (nResult == -1)
+    {
+        strError = "kvPlg_Transition_GetSettings needs " + std::to_string(nSize) +
+                   " characters, more than the " + std::to_string(kSettingsBuffer - 1) +
+                   " offered; the choice made in the dialog is lost";
+        return false;
+    }
+    szBuffer[kSettingsBuffer - 1] = '\0';
+    strNewSettings.assign(szBuffer);
+    return true;
+}
