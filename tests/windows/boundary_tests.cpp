@@ -1,0 +1,680 @@
+// The plug-in's boundary as the built Dissolve.tns presents it: the file, its export table, the
+// informational texts, help and the version block.
+#include "tests/windows/plugin_library.h"
+
+#include <tlhelp32.h>
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+const char kAuthorInfo[] = "Dissolve Transition Plugin\r\n"
+                           "The Dissolve project\r\n"
+                           "Copyright \xA9 2026 The Dissolve project\r\n"
+                           "https://dissolve.example.org/";
+const int kAuthorLength = sizeof(kAuthorInfo) - 1;
+
+// The file's bytes, read as the loader would, with the section table to map addresses.
+class CModuleFile
+{
+  public:
+    explicit CModuleFile(const std::string& strPath)
+    {
+        std::ifstream file(strPath.c_str(), std::ios::binary);
+        m_bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+
+    template <typename T> const T* At(size_t nOffset) const
+    {
+        if (nOffset > m_bytes.size() || m_bytes.size() - nOffset < sizeof(T))
+            return nullptr;
+        return reinterpret_cast<const T*>(&m_bytes[nOffset]);
+    }
+
+    const IMAGE_NT_HEADERS32* NtHeaders() const
+    {
+        const IMAGE_DOS_HEADER* pDos = At<IMAGE_DOS_HEADER>(0);
+        if (pDos == nullptr || pDos->e_magic != IMAGE_DOS_SIGNATURE)
+            return nullptr;
+        const IMAGE_NT_HEADERS32* pNt = At<IMAGE_NT_HEADERS32>(pDos->e_lfanew);
+        if (pNt == nullptr || pNt->Signature != IMAGE_NT_SIGNATURE)
+            return nullptr;
+        return pNt;
+    }
+
+    // The file offset of an address inside a section, or 0 when none holds it.
+    size_t OffsetOf(DWORD dwRva) const
+    {
+        const IMAGE_NT_HEADERS32* pNt = NtHeaders();
+        const IMAGE_SECTION_HEADER* pSection = IMAGE_FIRST_SECTION(pNt);
+        for (WORD i = 0; i < pNt->FileHeader.NumberOfSections; ++i, ++pSection)
+        {
+            DWORD dwSize = pSection->Misc.VirtualSize != 0 ? pSection->Misc.VirtualSize
+                                                           : pSection->SizeOfRawData;
+            if (dwRva >= pSection->VirtualAddress && dwRva < pSection->VirtualAddress + dwSize)
+                return dwRva - pSection->VirtualAddress + pSection->PointerToRawData;
+        }
+        return 0;
+    }
+
+    std::string StringAt(DWORD dwRva) const
+    {
+        size_t nOffset = OffsetOf(dwRva);
+        std::string str;
+        while (nOffset != 0 && nOffset < m_bytes.size() && m_bytes[nOffset] != 0)
+            str += static_cast<char>(m_bytes[nOffset++]);
+        return str;
+    }
+
+    bool Empty() const
+    {
+        return m_bytes.empty();
+    }
+
+  private:
+    std::vector<unsigned char> m_bytes;
+};
+
+TEST(ModuleFileTest, IsA32BitDllForI386)
+{
+    CModuleFile file(PathBesideProgram("Dissolve.tns"));
+    ASSERT_FALSE(file.Empty()) << "Dissolve.tns not found beside the test program";
+    const IMAGE_NT_HEADERS32* pNt = file.NtHeaders();
+    ASSERT_NE(nullptr, pNt) << "no PE signature";
+    EXPECT_EQ(IMAGE_FILE_MACHINE_I386, pNt->FileHeader.Machine);
+    EXPECT_EQ(IMAGE_NT_OPTIONAL_HDR32_MAGIC, pNt->OptionalHeader.Magic) << "expected PE32";
+    EXPECT_NE(0, pNt->FileHeader.Characteristics & IMAGE_FILE_DLL) << "expected a DLL";
+}
+
+TEST(ModuleFileTest, ExportsTheSixEntryPointsByNameInOrder)
+{
+    // Alphabetical, so the ordinals follow the same order.
+    const char* const kNames[] = {
+        "kvPlg_GetAuthorInfo",
+        "kvPlg_GetPluginName",
+        "kvPlg_GetPluginVersion",
+        "kvPlg_ShowHelpForPlugin",
+        "kvPlg_Transition_DoPageTransition",
+        "kvPlg_Transition_GetSettings",
+    };
+    const DWORD kCount = sizeof(kNames) / sizeof(kNames[0]);
+
+    CModuleFile file(PathBesideProgram("Dissolve.tns"));
+    const IMAGE_NT_HEADERS32* pNt = file.NtHeaders();
+    ASSERT_NE(nullptr, pNt);
+    const IMAGE_DATA_DIRECTORY& dir =
+        pNt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
+    const IMAGE_EXPORT_DIRECTORY* pExports =
+        file.At<IMAGE_EXPORT_DIRECTORY>(file.OffsetOf(dir.VirtualAddress));
+    ASSERT_NE(nullptr, pExports) << "no export directory";
+
+    EXPECT_EQ("Dissolve.tns", file.StringAt(pExports->Name));
+    EXPECT_EQ(1u, pExports->Base);
+    ASSERT_EQ(kCount, pExports->NumberOfNames) << "expected exactly the six names";
+    ASSERT_EQ(kCount, pExports->NumberOfFunctions) << "expected no export without a name";
+
+    CPluginLibrary library;
+    ASSERT_NE(nullptr, library.Handle());
+    const BYTE* pBase = reinterpret_cast<const BYTE*>(library.Handle());
+    for (DWORD i = 0; i < kCount; ++i)
+    {
+        const DWORD* pNameRva = file.At<DWORD>(file.OffsetOf(pExports->AddressOfNames) + 4 * i);
+        const WORD* pIndex = file.At<WORD>(file.OffsetOf(pExports->AddressOfNameOrdinals) + 2 * i);
+        ASSERT_TRUE(pNameRva != nullptr && pIndex != nullptr) << "entry " << i;
+        // Exactly the plain name: no leading underscore, no "@n" of another convention.
+        EXPECT_EQ(std::string(kNames[i]), file.StringAt(*pNameRva))
+            << "entry " << i << ": expected " << kNames[i];
+        EXPECT_EQ(i, *pIndex) << kNames[i] << ": expected ordinal " << i + 1;
+
+        const DWORD* pFunctionRva =
+            file.At<DWORD>(file.OffsetOf(pExports->AddressOfFunctions) + 4 * *pIndex);
+        ASSERT_NE(nullptr, pFunctionRva);
+        EXPECT_FALSE(*pFunctionRva >= dir.VirtualAddress &&
+                     *pFunctionRva < dir.VirtualAddress + dir.Size)
+            << kNames[i] << " is forwarded";
+        const void* pByName =
+            reinterpret_cast<const void*>(GetProcAddress(library.Handle(), kNames[i]));
+        EXPECT_EQ(static_cast<const void*>(pBase + *pFunctionRva), pByName)
+            << kNames[i] << ": the loader finds another address";
+    }
+}
+
+TEST(ModuleFileTest, ImportsNothingThatReadsSettingsFromOutside)
+{
+    // System libraries only; no run-time of the compiler that a host would have to ship.
+    const char* const kAllowedLibraries[] = {"kernel32.dll", "user32.dll", "gdi32.dll",
+                                             "msvcrt.dll", "comctl32.dll"};
+    // Command line, environment, files, profiles and registry: the plug-in reads none of them.
+    const char* const kForbidden[] = {
+        "GetCommandLineA",
+        "GetCommandLineW",
+        "GetEnvironmentVariableA",
+        "GetEnvironmentVariableW",
+        "GetEnvironmentStringsA",
+        "GetEnvironmentStringsW",
+        "getenv",
+        "_getenv",
+        "CreateFileA",
+        "CreateFileW",
+        "fopen",
+        "_open",
+        "_wfopen",
+        "GetPrivateProfileStringA",
+        "GetProfileStringA",
+        "WritePrivateProfileStringA",
+        "WriteProfileStringA",
+        "RegOpenKeyA",
+        "RegOpenKeyExA",
+        "RegOpenKeyExW",
+        "RegCreateKeyExA",
+        "RegQueryValueExA",
+        "RegSetValueExA",
+        "SetTimer",
+        "SetWindowsHookExA",
+        "SetWindowsHookExW",
+    };
+
+    CModuleFile file(PathBesideProgram("Dissolve.tns"));
+    const IMAGE_NT_HEADERS32* pNt = file.NtHeaders();
+    ASSERT_NE(nullptr, pNt);
+    const IMAGE_DATA_DIRECTORY& dir =
+        pNt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    size_t nOffset = file.OffsetOf(dir.VirtualAddress);
+    ASSERT_NE(0u, nOffset) << "no import directory";
+
+    int cLibraries = 0;
+    for (const IMAGE_IMPORT_DESCRIPTOR* pImport = file.At<IMAGE_IMPORT_DESCRIPTOR>(nOffset);
+         pImport != nullptr && pImport->Name != 0;
+         pImport = file.At<IMAGE_IMPORT_DESCRIPTOR>(nOffset += sizeof(IMAGE_IMPORT_DESCRIPTOR)))
+    {
+        ++cLibraries;
+        std::string strLibrary = file.StringAt(pImport->Name);
+        bool bAllowed = false;
+        for (const char* pszAllowed : kAllowedLibraries)
+            bAllowed = bAllowed || lstrcmpiA(pszAllowed, strLibrary.c_str()) == 0;
+        EXPECT_TRUE(bAllowed) << "imports " << strLibrary;
+
+        DWORD dwThunks =
+            pImport->OriginalFirstThunk != 0 ? pImport->OriginalFirstThunk : pImport->FirstThunk;
+        for (size_t nThunk = file.OffsetOf(dwThunks);; nThunk += 4)
+        {
+            const DWORD* pThunk = file.At<DWORD>(nThunk);
+            ASSERT_NE(nullptr, pThunk);
+            if (*pThunk == 0)
+                break;
+            if ((*pThunk & IMAGE_ORDINAL_FLAG32) != 0)
+                continue;
+            std::string strFunction = file.StringAt(*pThunk + 2); // after the hint
+            for (const char* pszForbidden : kForbidden)
+                EXPECT_NE(std::string(pszForbidden), strFunction)
+                    << strLibrary << " imports " << strFunction;
+        }
+    }
+    EXPECT_GT(cLibraries, 0);
+}
+
+// Threads and top-level windows of this process.
+int CountProcessThreads()
+{
+    HANDLE hSnapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (hSnapshot == INVALID_HANDLE_VALUE)
+        return -1;
+    int cThreads = 0;
+    THREADENTRY32 entry;
+    entry.dwSize = sizeof(entry);
+    for (BOOL bMore = Thread32First(hSnapshot, &entry); bMore;
+         bMore = Thread32Next(hSnapshot, &entry))
+    {
+        if (entry.th32OwnerProcessID == GetCurrentProcessId())
+            ++cThreads;
+    }
+    CloseHandle(hSnapshot);
+    return cThreads;
+}
+
+BOOL CALLBACK CountWindow(HWND hwnd, LPARAM lParam)
+{
+    DWORD dwProcess = 0;
+    GetWindowThreadProcessId(hwnd, &dwProcess);
+    if (dwProcess == GetCurrentProcessId())
+        ++*reinterpret_cast<int*>(lParam);
+    return TRUE;
+}
+
+int CountProcessWindows()
+{
+    int cWindows = 0;
+    EnumWindows(CountWindow, reinterpret_cast<LPARAM>(&cWindows));
+    return cWindows;
+}
+
+TEST(ModuleLoadTest, StartsNoThreadAndOpensNoWindow)
+{
+    ASSERT_EQ(nullptr, GetModuleHandleA("Dissolve.tns")) << "loaded already";
+    int cThreads = CountProcessThreads();
+    int cWindows = CountProcessWindows();
+    ASSERT_GT(cThreads, 0);
+
+    CPluginLibrary library;
+    ASSERT_NE(nullptr, library.Handle()) << "load failed, error " << GetLastError();
+    PFN_SHOWHELP pfnHelp = library.Find<PFN_SHOWHELP>("kvPlg_ShowHelpForPlugin");
+    ASSERT_NE(nullptr, pfnHelp);
+    pfnHelp();
+    EXPECT_EQ("Dissolve", NegotiateText(library.Find<PFN_GETTEXT>("kvPlg_GetPluginName")));
+
+    EXPECT_EQ(cThreads, CountProcessThreads()) << "threads before the load and after the calls";
+    EXPECT_EQ(cWindows, CountProcessWindows()) << "windows before the load and after the calls";
+}
+
+struct TextCase
+{
+    const char* pszCase;
+    const char* pszEntry;
+    int nStated;    // the size offered
+    bool bBuffer;   // false: no buffer at all
+    int nResult;    // expected result
+    int nSizeAfter; // expected size afterwards
+};
+
+// case, entry point, stated size, buffer?, result, size afterwards
+const TextCase kTextCases[] = {
+    {"name, exact", "kvPlg_GetPluginName", 8, true, 8, 8},
+    {"name, one short", "kvPlg_GetPluginName", 7, true, -1, 8},
+    {"name, 0 and no buffer", "kvPlg_GetPluginName", 0, false, -1, 8},
+    {"name, negative", "kvPlg_GetPluginName", -1, true, -1, 8},
+    {"name, most negative", "kvPlg_GetPluginName", INT_MIN, true, -1, 8},
+    {"name, 20 of 21 bytes", "kvPlg_GetPluginName", 20, true, 8, 20},
+    {"version, exact", "kvPlg_GetPluginVersion", 7, true, 7, 7},
+    {"version, one short", "kvPlg_GetPluginVersion", 6, true, -1, 7},
+    {"version, 0 and no buffer", "kvPlg_GetPluginVersion", 0, false, -1, 7},
+    {"author, exact", "kvPlg_GetAuthorInfo", kAuthorLength, true, kAuthorLength, kAuthorLength},
+    {"author, one short", "kvPlg_GetAuthorInfo", kAuthorLength - 1, true, -1, kAuthorLength},
+    {"author, 0 and no buffer", "kvPlg_GetAuthorInfo", 0, false, -1, kAuthorLength},
+    {"author, negative", "kvPlg_GetAuthorInfo", -100, true, -1, kAuthorLength},
+    {"author, 200", "kvPlg_GetAuthorInfo", 200, true, kAuthorLength, 200},
+};
+
+const char* ExpectedText(const char* pszEntry)
+{
+    if (std::strcmp(pszEntry, "kvPlg_GetPluginName") == 0)
+        return "Dissolve";
+    if (std::strcmp(pszEntry, "kvPlg_GetPluginVersion") == 0)
+        return "1.0.0.1";
+    return kAuthorInfo;
+}
+
+TEST(InformationalTextsTest, NegotiateByTheTable)
+{
+    CPluginLibrary library;
+    ASSERT_NE(nullptr, library.Handle());
+    for (const TextCase& c : kTextCases)
+    {
+        PFN_GETTEXT pfnGetText = library.Find<PFN_GETTEXT>(c.pszEntry);
+        ASSERT_NE(nullptr, pfnGetText) << c.pszEntry;
+        const int kBufferBytes = 256;
+        unsigned char buffer[kBufferBytes];
+        std::memset(buffer, 0xFF, sizeof(buffer));
+        int nSize = c.nStated;
+
+        int nResult = pfnGetText(c.bBuffer ? reinterpret_cast<char*>(buffer) : nullptr, &nSize);
+
+        EXPECT_EQ(c.nResult, nResult)
+            << c.pszCase << ": expected result " << c.nResult << ", got " << nResult;
+        EXPECT_EQ(c.nSizeAfter, nSize)
+            << c.pszCase << ": expected size " << c.nSizeAfter << ", got " << nSize;
+        if (!c.bBuffer)
+            continue;
+        int cbTouched = 0;
+        if (nResult >= 0)
+        {
+            const char* pszText = ExpectedText(c.pszEntry);
+            int cchText = lstrlenA(pszText);
+            EXPECT_EQ(0, std::memcmp(buffer, pszText, cchText + 1))
+                << c.pszCase << ": expected \"" << pszText << "\" and its NUL, got \""
+                << std::string(reinterpret_cast<char*>(buffer), cchText) << "\"";
+            cbTouched = c.nStated > cchText ? c.nStated : cchText + 1;
+            for (int i = cchText + 1; i < cbTouched; ++i)
+                EXPECT_EQ(0, buffer[i]) << c.pszCase << ": expected byte " << i << " zeroed";
+        }
+        for (int i = cbTouched; i < kBufferBytes; ++i)
+            EXPECT_EQ(0xFF, buffer[i]) << c.pszCase << ": byte " << i << " was written";
+    }
+}
+
+// The lines of a text cut at each CR LF.
+std::vector<std::string> SplitLines(const std::string& strText)
+{
+    std::vector<std::string> lines;
+    std::string::size_type nStart = 0;
+    for (;;)
+    {
+        std::string::size_type nBreak = strText.find("\r\n", nStart);
+        lines.push_back(strText.substr(nStart, nBreak - nStart));
+        if (nBreak == std::string::npos)
+            return lines;
+        nStart = nBreak + 2;
+    }
+}
+
+TEST(InformationalTextsTest, AuthorInfoIsFourLinesWithTheCopyrightSignAsOneByte)
+{
+    CPluginLibrary library;
+    std::string strAuthor = NegotiateText(library.Find<PFN_GETTEXT>("kvPlg_GetAuthorInfo"));
+
+    std::vector<std::string> lines = SplitLines(strAuthor);
+    ASSERT_EQ(4u, lines.size()) << "expected four lines, got \"" << strAuthor << "\"";
+    EXPECT_EQ("Dissolve Transition Plugin", lines[0]);
+    for (size_t i = 0; i < lines.size(); ++i)
+    {
+        EXPECT_FALSE(lines[i].empty()) << "line " << i + 1 << " is empty";
+        EXPECT_EQ(std::string::npos, lines[i].find_first_of("\r\n"))
+            << "line " << i + 1 << " holds a lone CR or LF";
+    }
+    EXPECT_EQ(0u, lines[2].find("Copyright \xA9 2026 ")) << "got \"" << lines[2] << "\"";
+    EXPECT_EQ(0u, lines[3].find("https://")) << "got \"" << lines[3] << "\"";
+    EXPECT_EQ(std::string(kAuthorInfo), strAuthor);
+}
+
+TEST(HelpTest, ReturnsTrueWhateverItIsPassedAndShowsNothing)
+{
+    typedef unsigned char(__cdecl * PFN_HELP0)();
+    typedef unsigned char(__cdecl * PFN_HELP1)(int);
+    typedef unsigned char(__cdecl * PFN_HELP3)(const char*, int, void*);
+    typedef unsigned char(__cdecl * PFN_HELP8)(int, int, int, int, int, int, int, int);
+
+    CPluginLibrary library;
+    void* pHelp =
+        reinterpret_cast<void*>(GetProcAddress(library.Handle(), "kvPlg_ShowHelpForPlugin"));
+    ASSERT_NE(nullptr, pHelp);
+    int cWindows = CountProcessWindows();
+    char szJunk[] = "junk";
+
+    // The result is one byte; what else the register holds is not part of it.
+    struct
+    {
+        const char* pszCase;
+        unsigned char bResult;
+    } results[] = {
+        {"no arguments", reinterpret_cast<PFN_HELP0>(pHelp)()},
+        {"one number", reinterpret_cast<PFN_HELP1>(pHelp)(-1)},
+        {"a text, a number, a bad pointer",
+         reinterpret_cast<PFN_HELP3>(pHelp)(szJunk, 0x7FFFFFFF, reinterpret_cast<void*>(1))},
+        {"eight numbers", reinterpret_cast<PFN_HELP8>(pHelp)(1, 2, 3, 4, 5, 6, 7, INT_MIN)},
+    };
+    for (const auto& r : results)
+        EXPECT_EQ(1, r.bResult) << r.pszCase << ": expected 1, got " << int(r.bResult);
+    EXPECT_STREQ("junk", szJunk);
+    EXPECT_EQ(cWindows, CountProcessWindows()) << "help opened a window";
+}
+
+// The version block, read by the platform's version calls.
+class CVersionInfo
+{
+  public:
+    explicit CVersionInfo(const std::string& strPath)
+    {
+        DWORD dwHandle = 0;
+        DWORD cb = GetFileVersionInfoSizeA(strPath.c_str(), &dwHandle);
+        if (cb == 0)
+            return;
+        m_data.resize(cb);
+        if (!GetFileVersionInfoA(strPath.c_str(), 0, cb, m_data.data()))
+            m_data.clear();
+    }
+
+    bool Query(const char* pszPath, void** ppValue, UINT* pcbValue)
+    {
+        return !m_data.empty() &&
+               VerQueryValueA(m_data.data(), const_cast<char*>(pszPath), ppValue, pcbValue);
+    }
+
+    bool Empty() const
+    {
+        return m_data.empty();
+    }
+
+  private:
+    std::vector<BYTE> m_data;
+};
+
+TEST(VersionBlockTest, FixedPartByTheTable)
+{
+    CVersionInfo info(PathBesideProgram("Dissolve.tns"));
+    ASSERT_FALSE(info.Empty()) << "no version block, error " << GetLastError();
+    void* pValue = nullptr;
+    UINT cbValue = 0;
+    ASSERT_TRUE(info.Query("\\", &pValue, &cbValue));
+    ASSERT_EQ(sizeof(VS_FIXEDFILEINFO), cbValue);
+    const VS_FIXEDFILEINFO* pFixed = static_cast<const VS_FIXEDFILEINFO*>(pValue);
+
+    struct
+    {
+        const char* pszField;
+        DWORD dwExpected;
+        DWORD dwActual;
+    } fields[] = {
+        {"signature", 0xFEEF04BD, pFixed->dwSignature},
+        {"file version, high", 0x00010000, pFixed->dwFileVersionMS},
+        {"file version, low", 0x00000001, pFixed->dwFileVersionLS},
+        {"product version, high", 0x00010000, pFixed->dwProductVersionMS},
+        {"product version, low", 0x00000001, pFixed->dwProductVersionLS},
+        {"flags mask", 0x3F, pFixed->dwFileFlagsMask},
+        {"flags", 0, pFixed->dwFileFlags},
+        {"operating system", VOS__WINDOWS32, pFixed->dwFileOS},
+        {"file type", VFT_DLL, pFixed->dwFileType},
+        {"file subtype", 0, pFixed->dwFileSubtype},
+        {"file date, high", 0, pFixed->dwFileDateMS},
+        {"file date, low", 0, pFixed->dwFileDateLS},
+    };
+    for (const auto& f : fields)
+        EXPECT_EQ(f.dwExpected, f.dwActual) << f.pszField << ": expected 0x" << std::hex
+                                            << f.dwExpected << ", got 0x" << f.dwActual;
+}
+
+struct VersionString
+{
+    const char* pszKey;
+    const char* pszValue;
+};
+
+// The string table's keys in the order the block holds them, and their values.
+const VersionString kVersionStrings[] = {
+    {"Comments", "Page Transition Plugin for Stagrell 5.0"},
+    {"CompanyName", "The Dissolve project"},
+    {"FileDescription", "Dissolve Page Transition for Stagrell 5.0"},
+    {"FileVersion", "1.0.0.1"},
+    {"InternalName", "Dissolve"},
+    {"LegalCopyright", "Copyright \xA9 2026 The Dissolve project"},
+    {"LegalTrademarks", "No trademarks are claimed"},
+    {"OriginalFilename", "Dissolve.tns"},
+    {"PrivateBuild", ""},
+    {"ProductName", "Dissolve Page Transition for Stagrell 5.0"},
+    {"ProductVersion", "1.0.0.1"},
+    {"SpecialBuild", ""},
+};
+
+TEST(VersionBlockTest, StringsAndTranslationByTheTable)
+{
+    CVersionInfo info(PathBesideProgram("Dissolve.tns"));
+    ASSERT_FALSE(info.Empty());
+    void* pValue = nullptr;
+    UINT cbValue = 0;
+    ASSERT_TRUE(info.Query("\\VarFileInfo\\Translation", &pValue, &cbValue));
+    ASSERT_EQ(4u, cbValue) << "expected one language and code page pair";
+    const WORD* pPair = static_cast<const WORD*>(pValue);
+    EXPECT_EQ(0x0409, pPair[0]) << "language";
+    EXPECT_EQ(1200, pPair[1]) << "code page";
+
+    for (const VersionString& s : kVersionStrings)
+    {
+        std::string strPath = std::string("\\StringFileInfo\\040904B0\\") + s.pszKey;
+        char* pszValue = nullptr;
+        UINT cchValue = 0;
+        bool bFound = info.Query(strPath.c_str(), reinterpret_cast<void**>(&pszValue), &cchValue);
+        ASSERT_TRUE(bFound) << s.pszKey << ": not found";
+        // An empty value may come back as no bytes at all.
+        std::string strValue = cchValue != 0 ? std::string(pszValue) : std::string();
+        EXPECT_EQ(std::string(s.pszValue), strValue)
+            << s.pszKey << ": expected \"" << s.pszValue << "\", got \"" << strValue << "\"";
+    }
+}
+
+// One node of the raw block: key, value and children, as the resource stores them.
+struct VersionNode
+{
+    std::wstring strKey;
+    WORD wType = 0;
+    std::vector<BYTE> value;
+    std::vector<VersionNode> children;
+};
+
+size_t AlignToDword(size_t n)
+{
+    return (n + 3) & ~static_cast<size_t>(3);
+}
+
+// Offsets count from the start of the resource, which the format aligns to 4 bytes.
+bool ParseVersionNode(const BYTE* pBlock, size_t nOffset, size_t nLimit, VersionNode& node,
+                      size_t& cbNode)
+{
+    if (nOffset + 6 > nLimit)
+        return false;
+    const WORD* pHeader = reinterpret_cast<const WORD*>(pBlock + nOffset);
+    cbNode = pHeader[0];
+    WORD wValueLength = pHeader[1];
+    node.wType = pHeader[2];
+    size_t nEnd = nOffset + cbNode;
+    if (cbNode < 6 || nEnd > nLimit)
+        return false;
+    size_t nPos = nOffset + 6;
+    for (; nPos + 2 <= nEnd; nPos += 2)
+    {
+        WCHAR ch = *reinterpret_cast<const WCHAR*>(pBlock + nPos);
+        if (ch == 0)
+            break;
+        node.strKey += ch;
+    }
+    nPos = AlignToDword(nPos + 2);
+    size_t cbValue = node.wType == 1 ? wValueLength * 2u : wValueLength;
+    if (nPos + cbValue > nEnd)
+        return false;
+    node.value.assign(pBlock + nPos, pBlock + nPos + cbValue);
+    nPos = AlignToDword(nPos + cbValue);
+    while (nPos < nEnd)
+    {
+        VersionNode child;
+        size_t cbChild = 0;
+        if (!ParseVersionNode(pBlock, nPos, nEnd, child, cbChild))
+            return false;
+        node.children.push_back(child);
+        nPos = AlignToDword(nPos + cbChild);
+    }
+    return true;
+}
+
+std::wstring NodeText(const VersionNode& node)
+{
+    std::wstring str;
+    for (size_t i = 0; i + 1 < node.value.size(); i += 2)
+    {
+        WCHAR ch = static_cast<WCHAR>(node.value[i] | (node.value[i + 1] << 8));
+        if (ch == 0)
+            break;
+        str += ch;
+    }
+    return str;
+}
+
+// The Windows-1252 texts of the table, in UTF-16 as the block stores them.
+std::wstring Widen(const char* psz)
+{
+    std::wstring str;
+    for (; *psz != '\0'; ++psz)
+        str += static_cast<WCHAR>(static_cast<unsigned char>(*psz));
+    return str;
+}
+
+TEST(VersionBlockTest, RawBlockHoldsOneTableWithTheKeysInOrder)
+{
+    HMODULE hData = LoadLibraryExA(PathBesideProgram("Dissolve.tns").c_str(), nullptr,
+                                   LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(nullptr, hData);
+    HRSRC hInfo = FindResourceA(hData, MAKEINTRESOURCEA(VS_VERSION_INFO), MAKEINTRESOURCEA(16));
+    ASSERT_NE(nullptr, hInfo) << "no version resource";
+    const BYTE* pBlock = static_cast<const BYTE*>(LockResource(LoadResource(hData, hInfo)));
+    DWORD cbBlock = SizeofResource(hData, hInfo);
+    VersionNode root;
+    size_t cbRoot = 0;
+    bool bParsed = pBlock != nullptr && ParseVersionNode(pBlock, 0, cbBlock, root, cbRoot);
+    FreeLibrary(hData);
+    ASSERT_TRUE(bParsed) << "the block does not parse";
+
+    EXPECT_EQ(L"VS_VERSION_INFO", root.strKey);
+    EXPECT_EQ(sizeof(VS_FIXEDFILEINFO), root.value.size());
+    ASSERT_EQ(2u, root.children.size());
+    EXPECT_EQ(L"StringFileInfo", root.children[0].strKey);
+    EXPECT_EQ(L"VarFileInfo", root.children[1].strKey);
+
+    const VersionNode& strings = root.children[0];
+    ASSERT_EQ(1u, strings.children.size()) << "expected one string table";
+    EXPECT_EQ(0, lstrcmpiW(L"040904B0", strings.children[0].strKey.c_str()));
+    const std::vector<VersionNode>& entries = strings.children[0].children;
+    const size_t kCount = sizeof(kVersionStrings) / sizeof(kVersionStrings[0]);
+    ASSERT_EQ(kCount, entries.size()) << "expected twelve keys";
+    for (size_t i = 0; i < kCount; ++i)
+    {
+        EXPECT_EQ(Widen(kVersionStrings[i].pszKey), entries[i].strKey)
+            << "key " << i + 1 << ": expected " << kVersionStrings[i].pszKey;
+        EXPECT_EQ(Widen(kVersionStrings[i].pszValue), NodeText(entries[i]))
+            << kVersionStrings[i].pszKey << ": the stored UTF-16 value differs";
+    }
+
+    const VersionNode& vars = root.children[1];
+    ASSERT_EQ(1u, vars.children.size());
+    EXPECT_EQ(L"Translation", vars.children[0].strKey);
+    const std::vector<BYTE> kPair = {0x09, 0x04, 0xB0, 0x04};
+    EXPECT_EQ(kPair, vars.children[0].value) << "expected 0x0409, 1200";
+}
+
+TEST(VersionBlockTest, AgreesWithTheTextsOfTheEntryPoints)
+{
+    CPluginLibrary library;
+    std::string strVersion = NegotiateText(library.Find<PFN_GETTEXT>("kvPlg_GetPluginVersion"));
+    std::string strAuthor = NegotiateText(library.Find<PFN_GETTEXT>("kvPlg_GetAuthorInfo"));
+
+    std::vector<std::string> lines = SplitLines(strAuthor);
+    ASSERT_EQ(4u, lines.size());
+
+    // The maker and its notice read the same in both places.
+    CVersionInfo info(PathBesideProgram("Dissolve.tns"));
+    struct
+    {
+        const char* pszKey;
+        std::string strEntryText;
+    } pairs[] = {
+        {"FileVersion", strVersion},
+        {"ProductVersion", strVersion},
+        {"CompanyName", lines[1]},
+        {"LegalCopyright", lines[2]},
+    };
+    for (const auto& p : pairs)
+    {
+        char* pszValue = nullptr;
+        UINT cch = 0;
+        std::string strPath = std::string("\\StringFileInfo\\040904B0\\") + p.pszKey;
+        ASSERT_TRUE(info.Query(strPath.c_str(), reinterpret_cast<void**>(&pszValue), &cch));
+        EXPECT_EQ(p.strEntryText, std::string(pszValue))
+            << p.pszKey << ": expected \"" << p.strEntryText << "\", got \"" << pszValue << "\"";
+    }
+}
+
+} // namespace

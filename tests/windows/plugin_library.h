@@ -1,0 +1,71 @@
+// Test helper: Dissolve.tns loaded from beside the test program, and its entry points by name.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+typedef int(__cdecl* PFN_GETTEXT)(char* pszBuffer, int* pnSize);
+typedef bool(__cdecl* PFN_SHOWHELP)();
+typedef void(__cdecl* PFN_DOPAGETRANSITION)(HDC hdcDest, HDC hdcSource, int nWidth, int nHeight,
+                                            int nOffsetX, int nOffsetY, DWORD dwUnused,
+                                            char* pszSettings);
+
+// The full path of a file in the test program's own folder.
+inline std::string PathBesideProgram(const char* pszFileName)
+{
+    char szPath[MAX_PATH + 1] = "";
+    DWORD cch = GetModuleFileNameA(nullptr, szPath, MAX_PATH);
+    std::string strPath(szPath, cch);
+    std::string::size_type nSlash = strPath.find_last_of("\\/");
+    return strPath.substr(0, nSlash + 1) + pszFileName;
+}
+
+// Owns one reference to the loaded module.
+class CPluginLibrary
+{
+  public:
+    CPluginLibrary() : m_hModule(LoadLibraryA("Dissolve.tns")) {}
+    ~CPluginLibrary()
+    {
+        Free();
+    }
+    CPluginLibrary(const CPluginLibrary&) = delete;
+    CPluginLibrary& operator=(const CPluginLibrary&) = delete;
+
+    void Free()
+    {
+        if (m_hModule != nullptr)
+            FreeLibrary(m_hModule);
+        m_hModule = nullptr;
+    }
+
+    HMODULE Handle() const
+    {
+        return m_hModule;
+    }
+
+    template <typename PFN> PFN Find(const char* pszName) const
+    {
+        return m_hModule != nullptr ? reinterpret_cast<PFN>(reinterpret_cast<void*>(
+                                          GetProcAddress(m_hModule, pszName)))
+                                    : nullptr;
+    }
+
+  private:
+    HMODULE m_hModule;
+};
+
+// A text by the host's negotiation: ask with size 0, then offer exactly the length.
+inline std::string NegotiateText(PFN_GETTEXT pfnGetText)
+{
+    int nSize = 0;
+    if (pfnGetText(nullptr, &nSize) != -1 || nSize < 0)
+        return "<no negotiation>";
+    std::string strBuffer(static_cast<size_t>(nSize) + 1, '\x7F');
+    int nStated = nSize;
+    int nResult = pfnGetText(&strBuffer[0], &nStated);
+    if (nResult != nSize || nStated != nSize)
+        return "<copy refused>";
+    return std::string(strBuffer.c_str());
+}
