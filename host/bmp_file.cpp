@@ -118,8 +118,8 @@ bool LoadBmpPage(const std::string& strPath, CPageImage& page, std::string& strE
     DWORD dwCompression = ReadDword(pInfo + 16);
     if (wBitCount != 24 && wBitCount != 32)
     {
-        strError =
-            strPath + ": a " + std::to_string(wBitCount) + "-bit BMP; pages must be 24- or 32-bit";
+        strError = strPath + ": a BMP with " + std::to_string(wBitCount) +
+                   " bits per pixel; pages must have 24 or 32";
         return false;
     }
     bool bPlain = dwCompression == BI_RGB;

@@ -113,9 +113,8 @@ int PlayAndRecord(CPluginModule& module, const HostOptions& options, std::string
     if (options.bWindow)
     {
         CPreviewWindow window(module, oldPage, newPage, options.strSettings);
-        if (!window.Run(strError))
-            return kExitError;
-        return window.LastPlayComplete() ? kExitOk : kExitMismatch;
+        // A person may cut the effect short; what the window showed has been printed.
+        return window.Run(strError) ? kExitOk : kExitError;
     }
 
     CBlockTracker tracker(oldPage, newPage, settings.nBlockSize);
@@ -144,9 +143,13 @@ int PlayAndRecord(CPluginModule& module, const HostOptions& options, std::string
     PrintLine(szLine);
     std::snprintf(szLine, sizeof(szLine), "waits:    %d seen", recorder.GetWaitsSeen());
     PrintLine(szLine);
-    std::snprintf(szLine, sizeof(szLine), "blocks:   %d of %d seen, at most %d in one wait",
-                  tracker.GetSeenCount(), tracker.GetBlockCount(),
-                  recorder.GetMostBlocksInOneWait());
+    if (recorder.GetWaitsSeen() > 0)
+        std::snprintf(szLine, sizeof(szLine), "blocks:   %d of %d seen, at most %d new in one wait",
+                      tracker.GetSeenCount(), tracker.GetBlockCount(),
+                      recorder.GetMostBlocksInOneWait());
+    else
+        std::snprintf(szLine, sizeof(szLine), "blocks:   %d of %d seen, all after the call",
+                      tracker.GetSeenCount(), tracker.GetBlockCount());
     PrintLine(szLine);
     if (tracker.GetVisibleCount() < tracker.GetBlockCount())
     {

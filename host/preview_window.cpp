@@ -19,7 +19,7 @@ const UINT kStartDelay = 1000;
 CPreviewWindow::CPreviewWindow(CPluginModule& module, const CPageImage& oldPage,
                                const CPageImage& newPage, const std::string& strSettings)
     : m_module(module), m_oldPage(oldPage), m_newPage(newPage), m_strSettings(strSettings),
-      m_hWnd(nullptr), m_bPlaying(false), m_bLastComplete(false)
+      m_hWnd(nullptr), m_bPlaying(false)
 {
 }
 
@@ -78,7 +78,10 @@ LRESULT CALLBACK CPreviewWindow::WindowProc(HWND hWnd, UINT uMsg, WPARAM wParam,
     if (uMsg == WM_NCCREATE)
     {
         const CREATESTRUCTA* pCreate = reinterpret_cast<const CREATESTRUCTA*>(lParam);
-        SetWindowLongPtrA(hWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(pCreate->lpCreateParams));
+        CPreviewWindow* pCreating = static_cast<CPreviewWindow*>(pCreate->lpCreateParams);
+        // Messages arrive before CreateWindowExA returns the handle.
+        pCreating->m_hWnd = hWnd;
+        SetWindowLongPtrA(hWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(pCreating));
     }
     CPreviewWindow* pThis =
         reinterpret_cast<CPreviewWindow*>(GetWindowLongPtrA(hWnd, GWLP_USERDATA));
@@ -148,6 +151,7 @@ void CPreviewWindow::OnPlay()
     BitBlt(hDC, 0, 0, nWidth, nHeight, m_shown.GetDC(), 0, 0, SRCCOPY);
 
     m_bPlaying = true;
+    PrintLine("playing:  into the window");
     LARGE_INTEGER liFrequency, liStart, liEnd;
     QueryPerformanceFrequency(&liFrequency);
     QueryPerformanceCounter(&liStart);
@@ -159,12 +163,11 @@ void CPreviewWindow::OnPlay()
     BitBlt(m_shown.GetDC(), 0, 0, nWidth, nHeight, hDC, 0, 0, SRCCOPY);
     ReleaseDC(m_hWnd, hDC);
     size_t nDifferent = CountDifferentPixels(m_shown, m_newPage);
-    m_bLastComplete = nDifferent == 0;
     char szLine[160];
     std::snprintf(szLine, sizeof(szLine), "played:   %.1f ms, %s",
                   1000.0 * static_cast<double>(liEnd.QuadPart - liStart.QuadPart) /
                       static_cast<double>(liFrequency.QuadPart),
-                  m_bLastComplete ? "the window shows the new page"
+                  nDifferent == 0 ? "the window shows the new page"
                                   : "cut short: part of the old page is still shown");
     PrintLine(szLine);
 }

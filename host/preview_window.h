@@ -23,12 +23,6 @@ class CPreviewWindow
     // could not be read back.
     bool Run(std::string& strError);
 
-    // Whether the window showed the whole new page after the last transition.
-    bool LastPlayComplete() const
-    {
-        return m_bLastComplete;
-    }
-
   private:
     static LRESULT CALLBACK WindowProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
     LRESULT OnMessage(UINT uMsg, WPARAM wParam, LPARAM lParam);
@@ -42,6 +36,5 @@ class CPreviewWindow
     CPageImage m_shown; // what the window shows when it is not playing
     HWND m_hWnd;
     bool m_bPlaying;
-    bool m_bLastComplete;
     std::string m_strError;
 };
