@@ -8,6 +8,7 @@
 
 #else
 
+#include <cstddef>
 #include <cstdint>
 
 // Basic types, with the sizes the 32-bit platform gives them.
@@ -23,9 +24,113 @@ typedef const char* LPCSTR;
 #define TRUE 1
 #define FALSE 0
 
+// Calling conventions mean nothing to the native compiler.
+#define WINAPI
+#define CALLBACK
+#define __cdecl
+
+// Pointer-sized types, as the 64-bit platform gives them.
+typedef uintptr_t UINT_PTR;
+typedef intptr_t LONG_PTR;
+typedef uintptr_t WPARAM;
+typedef intptr_t LPARAM;
+typedef intptr_t LRESULT;
+typedef size_t SIZE_T;
+typedef void* LPVOID;
+typedef void* HANDLE;
+
 // Text functions.
 int lstrlenA(LPCSTR lpString);
 LPSTR lstrcpyA(LPSTR lpString1, LPCSTR lpString2);
 int wsprintfA(LPSTR lpOut, LPCSTR lpFmt, ...);
+
+// Drawing: device contexts are in-memory surfaces of the stand-in.
+typedef struct SimSurface* HDC;
+
+typedef struct tagRECT
+{
+    LONG left;
+    LONG top;
+    LONG right;
+    LONG bottom;
+} RECT, *LPRECT;
+
+typedef struct tagPOINT
+{
+    LONG x;
+    LONG y;
+} POINT;
+
+#define SRCCOPY 0x00CC0020
+
+BOOL BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, DWORD rop);
+BOOL OffsetRect(LPRECT lprc, int dx, int dy);
+
+// Messages: each thread has its own queue; windows are the stand-in's.
+typedef struct SimWindow* HWND;
+typedef LRESULT(CALLBACK* WNDPROC)(HWND, UINT, WPARAM, LPARAM);
+
+typedef struct tagMSG
+{
+    HWND hwnd;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    DWORD time;
+    POINT pt;
+} MSG, *LPMSG;
+
+#define PM_NOREMOVE 0x0000
+#define PM_REMOVE 0x0001
+
+#define WM_QUIT 0x0012
+#define WM_TIMER 0x0113
+#define WM_NCMOUSEMOVE 0x00A0
+#define WM_NCLBUTTONDOWN 0x00A1
+#define WM_NCLBUTTONUP 0x00A2
+#define WM_NCLBUTTONDBLCLK 0x00A3
+#define WM_NCRBUTTONDOWN 0x00A4
+#define WM_KEYDOWN 0x0100
+#define WM_KEYUP 0x0101
+#define WM_CHAR 0x0102
+#define WM_SYSKEYDOWN 0x0104
+#define WM_MOUSEMOVE 0x0200
+#define WM_LBUTTONDOWN 0x0201
+#define WM_LBUTTONUP 0x0202
+#define WM_LBUTTONDBLCLK 0x0203
+#define WM_RBUTTONDOWN 0x0204
+#define WM_RBUTTONUP 0x0205
+#define WM_RBUTTONDBLCLK 0x0206
+#define WM_MBUTTONDOWN 0x0207
+#define WM_MOUSEWHEEL 0x020A
+#define WM_USER 0x0400
+
+#define VK_RETURN 0x0D
+#define VK_ESCAPE 0x1B
+#define VK_SPACE 0x20
+
+BOOL PeekMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax, UINT wRemoveMsg);
+BOOL GetMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax);
+BOOL TranslateMessage(const MSG* lpMsg);
+LRESULT DispatchMessageA(const MSG* lpMsg);
+BOOL PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
+void PostQuitMessage(int nExitCode);
+
+// Clock: a virtual millisecond counter that only Sleep (and a test) moves.
+DWORD GetTickCount(void);
+void Sleep(DWORD dwMilliseconds);
+
+// Heap.
+HANDLE GetProcessHeap(void);
+LPVOID HeapAlloc(HANDLE hHeap, DWORD dwFlags, SIZE_T dwBytes);
+BOOL HeapFree(HANDLE hHeap, DWORD dwFlags, LPVOID lpMem);
+
+// Thread-local storage slots.
+#define TLS_OUT_OF_INDEXES 0xFFFFFFFFu
+
+DWORD TlsAlloc(void);
+BOOL TlsFree(DWORD dwTlsIndex);
+LPVOID TlsGetValue(DWORD dwTlsIndex);
+BOOL TlsSetValue(DWORD dwTlsIndex, LPVOID lpTlsValue);
 
 #endif

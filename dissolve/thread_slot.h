@@ -1,0 +1,24 @@
+// One 32-bit value per thread, kept in a thread-local storage slot so that no thread ever
+// allocates for it and a thread's end leaves nothing behind.
+#pragma once
+
+#include "platform/windows_api.h"
+
+class CThreadSlot
+{
+  public:
+    CThreadSlot();
+    ~CThreadSlot();
+
+    CThreadSlot(const CThreadSlot&) = delete;
+    CThreadSlot& operator=(const CThreadSlot&) = delete;
+
+    // 0 on a thread that never set it.
+    DWORD GetValue() const;
+    void SetValue(DWORD dwValue);
+
+  private:
+    DWORD m_dwIndex;
+    // Used by every thread alike only if the process has no slot left to give.
+    DWORD m_dwShared;
+};

@@ -1,0 +1,45 @@
+// A list of CObject pointers at a fixed size; it owns its pointer array, never the objects.
+#pragma once
+
+#include "framework/object.h"
+#include "platform/windows_api.h"
+
+class CObArray
+{
+  public:
+    CObArray();
+    ~CObArray();
+
+    CObArray(const CObArray&) = delete;
+    CObArray& operator=(const CObArray&) = delete;
+
+    // On the empty list: storage for exactly nNewSize entries, all null; none for 0. A size
+    // whose byte count 32 bits cannot hold, or a negative one, raises CMemoryException.
+    void SetSize(INT nNewSize);
+
+    INT GetSize() const
+    {
+        return m_nSize;
+    }
+
+    // Unchecked access by position.
+    CObject* GetAt(INT nIndex) const
+    {
+        return m_pData[nIndex];
+    }
+    void SetAt(INT nIndex, CObject* pObject)
+    {
+        m_pData[nIndex] = pObject;
+    }
+    CObject*& operator[](INT nIndex)
+    {
+        return m_pData[nIndex];
+    }
+
+    // Removes one entry: every later entry moves down one place; the storage keeps its size.
+    void RemoveAt(INT nIndex);
+
+  private:
+    CObject** m_pData;
+    INT m_nSize;
+};

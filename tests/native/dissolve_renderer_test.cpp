@@ -1,0 +1,379 @@
+// The transition through its exported entry, against the stand-in: grid, order, batches, aborts,
+// nesting and failures.
+#include "dissolve/abort_flag.h"
+#include "dissolve/dissolve_random.h"
+#include "plugin/transition_entry.h"
+#include "tests/native/sim_fixture.h"
+
+#include <algorithm>
+#include <climits>
+#include <string>
+
+namespace
+{
+
+HDC const kDest = reinterpret_cast<HDC>(0x1000);
+HDC const kSource = reinterpret_cast<HDC>(0x2000);
+
+void Transition(int nWidth, int nHeight, const char* pszSettings, int nOffsetX = 0,
+                int nOffsetY = 0, HDC hdcDest = kDest)
+{
+    std::string settings = pszSettings != nullptr ? pszSettings : "";
+    kvPlg_Transition_DoPageTransition(hdcDest, kSource, nWidth, nHeight, nOffsetX, nOffsetY,
+                                      0xDEADBEEF, pszSettings != nullptr ? &settings[0] : nullptr);
+}
+
+class DissolveRendererTest : public SimTest
+{
+};
+
+struct GridCase
+{
+    const char* pszName;
+    int nWidth, nHeight, nOffsetX, nOffsetY;
+    const char* pszSettings;
+    std::vector<Copy> expected; // sorted
+};
+
+// name, width, height, x and y offset, settings, the copies as a set
+const GridCase kGridCases[] = {
+    {"21x14 b7: six whole blocks",
+     21,
+     14,
+     0,
+     0,
+     "7,0",
+     {{0, 0, 7, 7}, {7, 0, 7, 7}, {14, 0, 7, 7}, {0, 7, 7, 7}, {7, 7, 7, 7}, {14, 7, 7, 7}}},
+    {"20x10 b7: last column and row clipped",
+     20,
+     10,
+     0,
+     0,
+     "7,0",
+     {{0, 0, 7, 7}, {7, 0, 7, 7}, {14, 0, 6, 7}, {0, 7, 7, 3}, {7, 7, 7, 3}, {14, 7, 6, 3}}},
+    {"20x10 b7 offset 100,50",
+     20,
+     10,
+     100,
+     50,
+     "7,0",
+     {{100, 50, 7, 7},
+      {107, 50, 7, 7},
+      {114, 50, 6, 7},
+      {100, 57, 7, 3},
+      {107, 57, 7, 3},
+      {114, 57, 6, 3}}},
+    {"100x50 b300: one clipped block", 100, 50, 0, 0, "300,0", {{0, 0, 100, 50}}},
+    {"negative offset", 8, 4, -3, -10, "4,0", {{-3, -10, 4, 4}, {1, -10, 4, 4}}},
+    {"null settings: b7", 21, 7, 0, 0, nullptr, {{0, 0, 7, 7}, {7, 0, 7, 7}, {14, 0, 7, 7}}},
+    {"block size clamped to 4", 8, 4, 0, 0, "1,0", {{0, 0, 4, 4}, {4, 0, 4, 4}}},
+    // Coordinates past 2^31 - 1 stop there instead of wrapping.
+    {"offset near 2^31",
+     21,
+     7,
+     INT_MAX - 10,
+     0,
+     "7,0",
+     {{INT_MAX - 10, 0, 7, 7}, {INT_MAX - 3, 0, 3, 7}, {INT_MAX, 0, 0, 7}}},
+    {"y offset near 2^31",
+     7,
+     14,
+     0,
+     INT_MAX - 5,
+     "7,0",
+     {{0, INT_MAX - 5, 7, 5}, {0, INT_MAX, 7, 0}}},
+    {"width 0", 0, 100, 0, 0, "7,0", {}},
+    {"height 0", 100, 0, 0, 0, "7,0", {}},
+    {"negative width acts as 0", -5, 100, 0, 0, "7,0", {}},
+    {"negative height acts as 0", 100, -1, 0, 0, "7,0", {}},
+    {"both negative", -100, -100, 0, 0, "4,1", {}},
+};
+
+TEST_F(DissolveRendererTest, CopiesTheGridClippedAndOffset)
+{
+    for (const GridCase& c : kGridCases)
+    {
+        SCOPED_TRACE(c.pszName);
+        sim::ClearLog();
+        Transition(c.nWidth, c.nHeight, c.pszSettings, c.nOffsetX, c.nOffsetY);
+        std::vector<Copy> copies = LoggedCopies();
+        std::sort(copies.begin(), copies.end());
+        EXPECT_EQ(c.expected, copies);
+        for (const sim::Call& call : sim::GetLoggedCalls(sim::CallKind::BitBlt))
+        {
+            EXPECT_EQ(kDest, call.hdcDest);
+            EXPECT_EQ(kSource, call.hdcSrc);
+            EXPECT_EQ(call.x, call.x1);
+            EXPECT_EQ(call.y, call.y1);
+            EXPECT_EQ(static_cast<DWORD>(SRCCOPY), call.dwRop);
+        }
+        if (c.expected.empty())
+        {
+            EXPECT_EQ(0u, sim::CountLoggedCalls(sim::CallKind::GetTickCount)) << "a wait ran";
+        }
+    }
+}
+
+TEST_F(DissolveRendererTest, NegativeSizeBuildsNothing)
+{
+    long nBefore = sim::CountAllocations();
+    Transition(-7, 700, "7,1");
+    Transition(700, -7, "7,1");
+    EXPECT_EQ(nBefore, sim::CountAllocations());
+    EXPECT_TRUE(sim::GetLog().empty());
+}
+
+// Seeded with 1, the draws 41, 18467, 6334, 26500, 19169, 15724 remove positions 5, 2, 2, 1, 1,
+// 0 of the 3x2 list.
+TEST_F(DissolveRendererTest, SeedOneRevealsTheKnownOrder)
+{
+    sim::SetCalendarTime(1);
+    Transition(20, 10, "7,0");
+    const std::vector<Copy> expected = {{14, 7, 6, 3}, {14, 0, 6, 7}, {0, 7, 7, 3},
+                                        {7, 0, 7, 7},  {7, 7, 7, 3},  {0, 0, 7, 7}};
+    EXPECT_EQ(expected, LoggedCopies());
+}
+
+TEST_F(DissolveRendererTest, SameSecondSameOrder)
+{
+    sim::SetCalendarTime(1234567);
+    Transition(200, 100, "4,0");
+    std::vector<Copy> first = LoggedCopies();
+    sim::ClearLog();
+    Transition(200, 100, "4,0");
+    EXPECT_EQ(first, LoggedCopies());
+    sim::ClearLog();
+    sim::SetCalendarTime(1234568);
+    Transition(200, 100, "4,0");
+    EXPECT_NE(first, LoggedCopies());
+}
+
+struct BatchCase
+{
+    int nWidth, nHeight; // at block size 4
+    std::vector<int> batches;
+};
+
+// width, height, the expected batch sizes (one wait after each)
+const BatchCase kBatchCases[] = {
+    {4, 4, {1}}, {400, 4, {100}}, {404, 4, {100, 1}}, {1000, 4, {100, 100, 50}}, {40, 40, {100}},
+};
+
+TEST_F(DissolveRendererTest, BatchesOfHundredWithAWaitAfterEach)
+{
+    for (const BatchCase& c : kBatchCases)
+    {
+        SCOPED_TRACE(testing::Message() << c.nWidth << "x" << c.nHeight);
+        sim::ClearLog();
+        Transition(c.nWidth, c.nHeight, "4,1");
+        BatchShape shape = ReadBatchShape();
+        EXPECT_EQ(c.batches, shape.batches);
+        EXPECT_EQ(static_cast<int>(c.batches.size()), shape.nWaits);
+        EXPECT_NE(sim::CallKind::BitBlt, sim::GetLog().back().kind) << "no wait after the last";
+    }
+}
+
+TEST_F(DissolveRendererTest, DelayZeroNeverWaits)
+{
+    HWND hwnd = sim::CreateTestWindow(nullptr);
+    PostMessageA(hwnd, WM_LBUTTONDOWN, 0, 0);
+    Transition(400, 400, "4,0");
+    EXPECT_EQ(10000u, LoggedCopies().size());
+    EXPECT_EQ(0u, sim::CountLoggedCalls(sim::CallKind::GetTickCount));
+    EXPECT_EQ(1u, sim::CountQueuedMessages()) << "the click was taken from the queue";
+    EXPECT_EQ(TRUE, g_bContinueTransition);
+    sim::DestroyTestWindow(hwnd);
+}
+
+// The single draw up to 32,768 blocks, two draws joined above: with seed 1 the generator gives
+// 41, 18467, 6334, 26500, ...
+struct DrawCase
+{
+    const char* pszName;
+    int nColumns, nRows;
+    std::vector<int> firstPositions; // grid positions (row-major) of the first copies
+};
+
+const DrawCase kDrawCases[] = {
+    // 41; 18467 past the gap at 41 is 18468; 6334 past 41 is 6335.
+    {"32,768 blocks: one draw each", 256, 128, {41, 18468, 6335}},
+    // ((41 << 15) | 18467) % 32769 = 18426; then 32,768 left: single draws 6334, and 26500
+    // past the gaps at 6334 and 18426.
+    {"32,769 blocks: two draws, then one", 331, 99, {18426, 6334, 26502}},
+};
+
+TEST_F(DissolveRendererTest, DrawsOneValueUpTo32768BlocksAndTwoAbove)
+{
+    for (const DrawCase& c : kDrawCases)
+    {
+        SCOPED_TRACE(c.pszName);
+        sim::ClearLog();
+        sim::SetCalendarTime(1);
+        Transition(c.nColumns * 4, c.nRows * 4, "4,0");
+        std::vector<Copy> copies = LoggedCopies();
+        ASSERT_EQ(static_cast<size_t>(c.nColumns) * c.nRows, copies.size());
+        for (size_t i = 0; i < c.firstPositions.size(); ++i)
+        {
+            int nPosition = c.firstPositions[i];
+            Copy expected = {nPosition % c.nColumns * 4, nPosition / c.nColumns * 4, 4, 4};
+            EXPECT_EQ(expected, copies[i]) << "copy " << i;
+        }
+        std::sort(copies.begin(), copies.end());
+        EXPECT_EQ(copies.end(), std::adjacent_find(copies.begin(), copies.end()))
+            << "a block was copied twice";
+    }
+}
+
+// 1024x768 b4: 49,152 blocks; the bottom quarter is 12,288 of them. Among the first 16,384
+// copies chance puts about a quarter there; one 15-bit draw would put almost none.
+TEST_F(DissolveRendererTest, BottomQuarterAppearsEarlyAsOftenAsChance)
+{
+    const DWORD kSeeds[] = {1, 1700000000u, 4000000000u};
+    sim::EnableLog(true);
+    for (DWORD dwSeed : kSeeds)
+    {
+        SCOPED_TRACE(testing::Message() << "seed " << dwSeed);
+        sim::ClearLog();
+        sim::SetCalendarTime(dwSeed);
+        Transition(1024, 768, "4,0");
+        std::vector<Copy> copies = LoggedCopies();
+        ASSERT_EQ(49152u, copies.size());
+        int nBottom = 0;
+        for (size_t i = 0; i < 16384; ++i)
+        {
+            if (copies[i].y >= 576)
+                ++nBottom;
+        }
+        // Expected 4,096, standard deviation about 45.
+        EXPECT_GT(nBottom, 3800);
+        EXPECT_LT(nBottom, 4400);
+    }
+}
+
+// The click reaches the wait at a tick inside the k-th wait; each wait of delay 3 spans 4 ticks.
+TEST_F(DissolveRendererTest, AbortInKthWaitLeavesHundredTimesKCopies)
+{
+    struct AbortCase
+    {
+        UINT message;
+        WPARAM wParam;
+        int nWait;
+    };
+    const AbortCase kCases[] = {
+        {WM_LBUTTONDOWN, 0, 1},
+        {WM_LBUTTONDOWN, 0, 2},
+        {WM_KEYDOWN, VK_SPACE, 3},
+        {WM_KEYDOWN, VK_SPACE, 9},
+    };
+    HWND hwnd = sim::CreateTestWindow(nullptr);
+    for (const AbortCase& c : kCases)
+    {
+        SCOPED_TRACE(testing::Message() << "message " << c.message << ", wait " << c.nWait);
+        sim::ClearLog();
+        sim::ResetQueue();
+        DWORD dwStart = sim::ReadTickCount();
+        sim::PostMessageAtTick(dwStart + 4 * (c.nWait - 1) + 2, hwnd, c.message, c.wParam, 0);
+        Transition(160, 100, "4,3"); // 1,000 blocks
+        BatchShape shape = ReadBatchShape();
+        EXPECT_EQ(100u * c.nWait, LoggedCopies().size());
+        EXPECT_EQ(c.nWait, shape.nWaits);
+        EXPECT_EQ(dwStart + 4u * c.nWait, sim::ReadTickCount()) << "the last wait was cut short";
+        EXPECT_EQ(0u, sim::CountLoggedCalls(sim::CallKind::DispatchMessage));
+        EXPECT_EQ(FALSE, g_bContinueTransition);
+
+        // The next transition runs in full.
+        sim::ClearLog();
+        Transition(160, 100, "4,0");
+        EXPECT_EQ(1000u, LoggedCopies().size());
+        EXPECT_EQ(TRUE, g_bContinueTransition);
+    }
+    sim::DestroyTestWindow(hwnd);
+}
+
+// A transition started by a message dispatched during a wait.
+HDC const kNestedDest = reinterpret_cast<HDC>(0x3000);
+const char* g_pszNestedSettings = "4,3";
+
+LRESULT CALLBACK StartNestedTransition(HWND, UINT message, WPARAM, LPARAM)
+{
+    if (message == WM_USER)
+    {
+        EXPECT_EQ(1u, GetTransitionDepth());
+        Transition(160, 100, g_pszNestedSettings, 0, 0, kNestedDest);
+    }
+    return 0;
+}
+
+TEST_F(DissolveRendererTest, AbortInNestedTransitionEndsBoth)
+{
+    HWND hwnd = sim::CreateTestWindow(StartNestedTransition);
+    DWORD dwStart = sim::ReadTickCount();
+    // In the outer first wait, start the nested one; in the nested first wait, click.
+    sim::PostMessageAtTick(dwStart + 1, hwnd, WM_USER, 0, 0);
+    sim::PostMessageAtTick(dwStart + 3, hwnd, WM_LBUTTONDOWN, 0, 0);
+    Transition(160, 100, "4,3");
+    EXPECT_EQ(100u, LoggedCopies(kDest, false).size());
+    EXPECT_EQ(100u, LoggedCopies(kNestedDest, false).size());
+    EXPECT_EQ(FALSE, g_bContinueTransition);
+    EXPECT_EQ(0u, GetTransitionDepth());
+    sim::DestroyTestWindow(hwnd);
+}
+
+TEST_F(DissolveRendererTest, NestedAfterAbortCopiesNothing)
+{
+    HWND hwnd = sim::CreateTestWindow(StartNestedTransition);
+    DWORD dwStart = sim::ReadTickCount();
+    sim::PostMessageAtTick(dwStart + 1, hwnd, WM_LBUTTONDOWN, 0, 0);
+    sim::PostMessageAtTick(dwStart + 2, hwnd, WM_USER, 0, 0);
+    Transition(160, 100, "4,3");
+    EXPECT_EQ(100u, LoggedCopies(kDest, false).size());
+    EXPECT_EQ(0u, LoggedCopies(kNestedDest, false).size()) << "the nested call set the flag";
+    EXPECT_EQ(FALSE, g_bContinueTransition);
+    EXPECT_EQ(dwStart + 4, sim::ReadTickCount()) << "the nested call waited";
+    sim::DestroyTestWindow(hwnd);
+}
+
+// The first allocation is the list's storage, the next ones the records.
+TEST_F(DissolveRendererTest, AllocationFailureCopiesNothingAndReleasesAll)
+{
+    const long kFailAt[] = {1, 2, 3, 500, 1001};
+    for (long nFailAt : kFailAt)
+    {
+        SCOPED_TRACE(testing::Message() << "allocation " << nFailAt << " fails");
+        sim::ClearLog();
+        long nLive = sim::CountLiveAllocations();
+        sim::FailAllocationAfter(nFailAt);
+        Transition(160, 100, "4,1"); // 1,000 blocks: 1,001 allocations
+        sim::FailAllocationAfter(0);
+        EXPECT_EQ(nLive, sim::CountLiveAllocations());
+        EXPECT_TRUE(sim::GetLog().empty()) << "copied or waited after a failure";
+    }
+    Transition(160, 100, "4,0");
+    EXPECT_EQ(1000u, LoggedCopies().size());
+}
+
+// Sizes whose count or byte size 32 bits cannot hold fail before anything is allocated.
+TEST_F(DissolveRendererTest, HugeGridsFailWithoutAllocating)
+{
+    struct HugeCase
+    {
+        const char* pszName;
+        int nWidth, nHeight;
+    };
+    const HugeCase kCases[] = {
+        {"count overflows", INT_MAX, INT_MAX},
+        {"count 2^31", 65536 * 4, 32768 * 4},
+        {"count 2^30: 2^32 bytes of pointers", 32768 * 4, 32768 * 4},
+    };
+    for (const HugeCase& c : kCases)
+    {
+        SCOPED_TRACE(c.pszName);
+        sim::ClearLog();
+        long nAllocations = sim::CountAllocations();
+        Transition(c.nWidth, c.nHeight, "4,1");
+        EXPECT_EQ(nAllocations, sim::CountAllocations());
+        EXPECT_TRUE(sim::GetLog().empty());
+    }
+}
+
+} // namespace

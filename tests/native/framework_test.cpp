@@ -1,0 +1,139 @@
+// The framework's list, object root and allocation path, against the stand-in's heap.
+#include "framework/allocator.h"
+#include "framework/ob_array.h"
+#include "framework/object.h"
+#include "platform/sim/sim_control.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace
+{
+
+class CCountedObject : public CObject
+{
+  public:
+    CCountedObject(int nId) : m_nId(nId)
+    {
+        ++s_nLive;
+    }
+    ~CCountedObject() override
+    {
+        --s_nLive;
+    }
+    int m_nId;
+    static int s_nLive;
+};
+
+int CCountedObject::s_nLive = 0;
+
+class FrameworkTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        sim::FailAllocationAfter(0);
+        m_nLiveAtStart = sim::CountLiveAllocations();
+    }
+    void TearDown() override
+    {
+        sim::FailAllocationAfter(0);
+        EXPECT_EQ(m_nLiveAtStart, sim::CountLiveAllocations()) << "heap blocks left behind";
+        EXPECT_EQ(0, CCountedObject::s_nLive);
+    }
+    long m_nLiveAtStart = 0;
+};
+
+TEST_F(FrameworkTest, SizedListHoldsNullEntries)
+{
+    const INT kSizes[] = {0, 1, 7, 100000};
+    for (INT nSize : kSizes)
+    {
+        long nBefore = sim::CountAllocations();
+        CObArray list;
+        EXPECT_EQ(0, list.GetSize());
+        list.SetSize(nSize);
+        EXPECT_EQ(nSize, list.GetSize());
+        EXPECT_EQ(nSize == 0 ? 0 : 1, sim::CountAllocations() - nBefore) << "size " << nSize;
+        for (INT i = 0; i < nSize; ++i)
+            ASSERT_EQ(nullptr, list.GetAt(i)) << "size " << nSize << ", entry " << i;
+    }
+}
+
+// Removing keeps the order of what remains and never reallocates.
+TEST_F(FrameworkTest, RemoveAtMovesLaterEntriesDown)
+{
+    struct Case
+    {
+        std::vector<INT> removals;
+        std::vector<int> remaining;
+    };
+    // positions removed in turn, ids left (the list starts as 0..5)
+    const Case kCases[] = {
+        {{5, 2, 2, 1, 1, 0}, {}}, {{0}, {1, 2, 3, 4, 5}}, {{5}, {0, 1, 2, 3, 4}},
+        {{2, 2}, {0, 1, 4, 5}},   {{1, 3, 0}, {2, 3, 5}},
+    };
+    for (const Case& c : kCases)
+    {
+        CCountedObject objects[6] = {0, 1, 2, 3, 4, 5};
+        CObArray list;
+        list.SetSize(6);
+        for (INT i = 0; i < 6; ++i)
+            list[i] = &objects[i];
+        long nAllocations = sim::CountAllocations();
+        long nLive = sim::CountLiveAllocations();
+        for (INT nPosition : c.removals)
+            list.RemoveAt(nPosition);
+        EXPECT_EQ(nAllocations, sim::CountAllocations());
+        EXPECT_EQ(nLive, sim::CountLiveAllocations()) << "the storage was released";
+        std::vector<int> remaining;
+        for (INT i = 0; i < list.GetSize(); ++i)
+            remaining.push_back(static_cast<CCountedObject*>(list.GetAt(i))->m_nId);
+        EXPECT_EQ(c.remaining, remaining);
+    }
+}
+
+TEST_F(FrameworkTest, DestroyingTheListLeavesTheObjects)
+{
+    CObject* pObject = new CCountedObject(1);
+    {
+        CObArray list;
+        list.SetSize(1);
+        list.SetAt(0, pObject);
+    }
+    EXPECT_EQ(1, CCountedObject::s_nLive);
+    EXPECT_EQ(m_nLiveAtStart + 1, sim::CountLiveAllocations());
+    delete pObject;
+}
+
+TEST_F(FrameworkTest, RunningOutOfMemoryRaisesCMemoryException)
+{
+    sim::FailAllocationAfter(1);
+    EXPECT_THROW(new CCountedObject(1), CMemoryException);
+    EXPECT_EQ(0, CCountedObject::s_nLive);
+
+    CObArray list;
+    sim::FailAllocationAfter(1);
+    EXPECT_THROW(list.SetSize(10), CMemoryException);
+    EXPECT_EQ(0, list.GetSize());
+
+    sim::FailAllocationAfter(1);
+    EXPECT_THROW(AllocateFrameworkMemory(16), CMemoryException);
+}
+
+// A byte count past 32 bits is a failure, not a short block.
+TEST_F(FrameworkTest, SizesPast32BitBytesFailWithoutAllocating)
+{
+    const INT kSizes[] = {-1, 1 << 30, 0x7FFFFFFF};
+    for (INT nSize : kSizes)
+    {
+        long nBefore = sim::CountAllocations();
+        CObArray list;
+        EXPECT_THROW(list.SetSize(nSize), CMemoryException) << "size " << nSize;
+        EXPECT_EQ(nBefore, sim::CountAllocations()) << "size " << nSize;
+        EXPECT_EQ(0, list.GetSize());
+    }
+}
+
+} // namespace

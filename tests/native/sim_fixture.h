@@ -1,0 +1,100 @@
+// A clean stand-in for every test, and readers of its call log.
+#pragma once
+
+#include "dissolve/abort_flag.h"
+#include "platform/sim/sim_control.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+class SimTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        sim::EnableLog(true);
+        sim::ClearLog();
+        sim::ResetQueue();
+        sim::SetTickCount(1000);
+        sim::SetCalendarTime(1);
+        sim::FailAllocationAfter(0);
+        g_bContinueTransition = TRUE;
+        m_nLiveAtStart = sim::CountLiveAllocations();
+    }
+
+    void TearDown() override
+    {
+        sim::ResetQueue();
+        EXPECT_EQ(m_nLiveAtStart, sim::CountLiveAllocations()) << "heap blocks left behind";
+    }
+
+    long m_nLiveAtStart = 0;
+};
+
+struct Copy
+{
+    int x, y, cx, cy;
+    bool operator==(const Copy& other) const
+    {
+        return x == other.x && y == other.y && cx == other.cx && cy == other.cy;
+    }
+    bool operator<(const Copy& other) const
+    {
+        if (y != other.y)
+            return y < other.y;
+        if (x != other.x)
+            return x < other.x;
+        if (cx != other.cx)
+            return cx < other.cx;
+        return cy < other.cy;
+    }
+};
+
+inline std::ostream& operator<<(std::ostream& os, const Copy& copy)
+{
+    return os << "(" << copy.x << "," << copy.y << " " << copy.cx << "x" << copy.cy << ")";
+}
+
+// The destination rectangles of the logged copies, in order, optionally of one destination.
+inline std::vector<Copy> LoggedCopies(HDC hdcDest = nullptr, bool bAnyDest = true)
+{
+    std::vector<Copy> copies;
+    for (const sim::Call& call : sim::GetLoggedCalls(sim::CallKind::BitBlt))
+    {
+        if (bAnyDest || call.hdcDest == hdcDest)
+            copies.push_back({call.x, call.y, call.cx, call.cy});
+    }
+    return copies;
+}
+
+// Copies between waits: a wait shows in the log as calls other than copies and offsets.
+struct BatchShape
+{
+    std::vector<int> batches; // blocks copied in each run of copies
+    int nWaits;               // runs of wait calls
+};
+
+inline BatchShape ReadBatchShape()
+{
+    BatchShape shape = {{}, 0};
+    bool bInWait = false;
+    for (const sim::Call& call : sim::GetLog())
+    {
+        if (call.kind == sim::CallKind::OffsetRect)
+            continue;
+        if (call.kind == sim::CallKind::BitBlt)
+        {
+            if (bInWait || shape.batches.empty())
+                shape.batches.push_back(0);
+            ++shape.batches.back();
+            bInWait = false;
+        }
+        else if (!bInWait)
+        {
+            ++shape.nWaits;
+            bInWait = true;
+        }
+    }
+    return shape;
+}

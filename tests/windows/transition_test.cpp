@@ -1,0 +1,308 @@
+// The transition of the built Dissolve.tns on the real platform: DIB sections in memory DCs,
+// posted input, the quit request, and reloading the module.
+#include "tests/windows/plugin_library.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace
+{
+
+// A 32-bit top-down DIB section selected into its own memory DC.
+class CDibSurface
+{
+  public:
+    CDibSurface(int nWidth, int nHeight) : m_nWidth(nWidth), m_nHeight(nHeight)
+    {
+        BITMAPINFO info = {};
+        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        info.bmiHeader.biWidth = nWidth;
+        info.bmiHeader.biHeight = -nHeight;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        m_hdc = CreateCompatibleDC(nullptr);
+        void* pBits = nullptr;
+        m_hBitmap = CreateDIBSection(m_hdc, &info, DIB_RGB_COLORS, &pBits, nullptr, 0);
+        m_pPixels = static_cast<DWORD*>(pBits);
+        if (m_hdc != nullptr && m_hBitmap != nullptr)
+            m_hOldBitmap = SelectObject(m_hdc, m_hBitmap);
+    }
+    ~CDibSurface()
+    {
+        if (m_hOldBitmap != nullptr)
+            SelectObject(m_hdc, m_hOldBitmap);
+        if (m_hBitmap != nullptr)
+            DeleteObject(m_hBitmap);
+        if (m_hdc != nullptr)
+            DeleteDC(m_hdc);
+    }
+    CDibSurface(const CDibSurface&) = delete;
+    CDibSurface& operator=(const CDibSurface&) = delete;
+
+    bool IsValid() const
+    {
+        return m_hOldBitmap != nullptr && m_pPixels != nullptr;
+    }
+    HDC Dc() const
+    {
+        return m_hdc;
+    }
+    DWORD& Pixel(int x, int y)
+    {
+        GdiFlush();
+        return m_pPixels[y * m_nWidth + x];
+    }
+    void Fill(DWORD dwPixel)
+    {
+        GdiFlush();
+        for (int i = 0; i < m_nWidth * m_nHeight; ++i)
+            m_pPixels[i] = dwPixel;
+    }
+    // Every pixel different, so a copy from the wrong place shows.
+    void FillPattern()
+    {
+        GdiFlush();
+        for (int y = 0; y < m_nHeight; ++y)
+            for (int x = 0; x < m_nWidth; ++x)
+                m_pPixels[y * m_nWidth + x] = 0x00000000u | (static_cast<DWORD>(y) << 12) | x;
+    }
+
+  private:
+    int m_nWidth;
+    int m_nHeight;
+    HDC m_hdc = nullptr;
+    HBITMAP m_hBitmap = nullptr;
+    HGDIOBJ m_hOldBitmap = nullptr;
+    DWORD* m_pPixels = nullptr;
+};
+
+const int kSurfaceWidth = 320;
+const int kSurfaceHeight = 200;
+const DWORD kUntouched = 0x00ABCDEFu;
+
+// What the hidden window of the test thread was sent.
+std::vector<UINT> g_received;
+
+LRESULT CALLBACK RecordingWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_LBUTTONDOWN || message == WM_KEYDOWN || message == WM_KEYUP ||
+        message == WM_CHAR || message == WM_USER)
+        g_received.push_back(message);
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+class TransitionTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        ASSERT_NE(nullptr, m_library.Handle()) << "Dissolve.tns did not load";
+        m_pfnTransition = m_library.Find<PFN_DOPAGETRANSITION>("kvPlg_Transition_DoPageTransition");
+        ASSERT_NE(nullptr, m_pfnTransition);
+        ASSERT_TRUE(m_source.IsValid() && m_dest.IsValid());
+        m_source.FillPattern();
+        m_dest.Fill(kUntouched);
+
+        WNDCLASSA wc = {};
+        wc.lpfnWndProc = RecordingWndProc;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.lpszClassName = "DissolveTransitionTest";
+        RegisterClassA(&wc);
+        m_hwnd = CreateWindowExA(0, wc.lpszClassName, "", WS_OVERLAPPED, 0, 0, 100, 100, nullptr,
+                                 nullptr, wc.hInstance, nullptr);
+        ASSERT_NE(nullptr, m_hwnd);
+        DrainQueue();
+        g_received.clear();
+    }
+    void TearDown() override
+    {
+        if (m_hwnd != nullptr)
+            DestroyWindow(m_hwnd);
+        DrainQueue();
+    }
+
+    // Dispatches what is queued, within a deadline; the quit request is left alone.
+    static void DrainQueue()
+    {
+        DWORD dwStart = GetTickCount();
+        MSG msg;
+        while (GetTickCount() - dwStart < 2000 &&
+               PeekMessageA(&msg, nullptr, 0, WM_QUIT - 1, PM_REMOVE))
+            DispatchMessageA(&msg);
+        while (GetTickCount() - dwStart < 2000 &&
+               PeekMessageA(&msg, nullptr, WM_QUIT + 1, 0xFFFFFFFF, PM_REMOVE))
+            DispatchMessageA(&msg);
+    }
+
+    void Transition(int nWidth, int nHeight, int nOffsetX, int nOffsetY, const char* pszSettings)
+    {
+        std::vector<char> settings(pszSettings, pszSettings + std::strlen(pszSettings) + 1);
+        m_pfnTransition(m_dest.Dc(), m_source.Dc(), nWidth, nHeight, nOffsetX, nOffsetY, 0xDEADBEEF,
+                        settings.data());
+    }
+
+    // Whole blocks of the area that show the source, and whether every other pixel is as before.
+    int CountCopiedBlocks(int nWidth, int nHeight, int nBlockSize, bool* pbRestUntouched)
+    {
+        int nCopied = 0;
+        *pbRestUntouched = true;
+        for (int top = 0; top < nHeight; top += nBlockSize)
+        {
+            for (int left = 0; left < nWidth; left += nBlockSize)
+            {
+                int nSame = 0, nUntouched = 0, nPixels = 0;
+                for (int y = top; y < top + nBlockSize && y < nHeight; ++y)
+                {
+                    for (int x = left; x < left + nBlockSize && x < nWidth; ++x)
+                    {
+                        ++nPixels;
+                        if (m_dest.Pixel(x, y) == m_source.Pixel(x, y))
+                            ++nSame;
+                        else if (m_dest.Pixel(x, y) == kUntouched)
+                            ++nUntouched;
+                    }
+                }
+                if (nSame == nPixels)
+                    ++nCopied;
+                else if (nUntouched != nPixels)
+                    *pbRestUntouched = false;
+            }
+        }
+        return nCopied;
+    }
+
+    CPluginLibrary m_library;
+    PFN_DOPAGETRANSITION m_pfnTransition = nullptr;
+    CDibSurface m_source{kSurfaceWidth, kSurfaceHeight};
+    CDibSurface m_dest{kSurfaceWidth, kSurfaceHeight};
+    HWND m_hwnd = nullptr;
+};
+
+struct AreaCase
+{
+    const char* pszName;
+    int nWidth, nHeight, nOffsetX, nOffsetY;
+    const char* pszSettings;
+};
+
+// name, area size, offset, settings
+const AreaCase kAreaCases[] = {
+    {"whole surface b7", kSurfaceWidth, kSurfaceHeight, 0, 0, "7,0"},
+    {"partial blocks, offset", 251, 150, 20, 30, "7,0"},
+    {"one clipped block", 100, 50, 13, 17, "300,0"},
+    {"b4 offset", 97, 61, 200, 101, "4,0"},
+    {"zero width", 0, 100, 10, 10, "7,0"},
+    {"negative height", 100, -20, 10, 10, "7,0"},
+};
+
+TEST_F(TransitionTest, DestinationShowsTheSourceInsideTheAreaOnly)
+{
+    for (const AreaCase& c : kAreaCases)
+    {
+        SCOPED_TRACE(c.pszName);
+        m_dest.Fill(kUntouched);
+        Transition(c.nWidth, c.nHeight, c.nOffsetX, c.nOffsetY, c.pszSettings);
+        int nWrong = 0;
+        for (int y = 0; y < kSurfaceHeight; ++y)
+        {
+            for (int x = 0; x < kSurfaceWidth; ++x)
+            {
+                bool bInside = x >= c.nOffsetX && x < c.nOffsetX + c.nWidth && y >= c.nOffsetY &&
+                               y < c.nOffsetY + c.nHeight;
+                DWORD dwExpected = bInside ? m_source.Pixel(x, y) : kUntouched;
+                if (m_dest.Pixel(x, y) != dwExpected && nWrong++ < 3)
+                    ADD_FAILURE() << "pixel (" << x << "," << y << "): expected " << std::hex
+                                  << dwExpected << ", got " << m_dest.Pixel(x, y);
+            }
+        }
+        EXPECT_EQ(0, nWrong);
+    }
+}
+
+struct InputCase
+{
+    const char* pszName;
+    UINT message;
+    WPARAM wParam;
+    int nCopied; // of the 200 blocks
+};
+
+// name, message posted before the call, its wParam, blocks copied
+const InputCase kInputCases[] = {
+    {"left button", WM_LBUTTONDOWN, 0, 100},
+    {"space bar", WM_KEYDOWN, VK_SPACE, 100},
+    {"escape", WM_KEYDOWN, VK_ESCAPE, 200},
+    {"enter", WM_KEYDOWN, VK_RETURN, 200},
+};
+
+// 140x70 at b7: 200 whole blocks, two batches. The input is never delivered, and the call after
+// an abort copies everything again.
+TEST_F(TransitionTest, InputDuringAWaitIsDroppedAndClickOrSpaceAborts)
+{
+    for (const InputCase& c : kInputCases)
+    {
+        SCOPED_TRACE(c.pszName);
+        m_dest.Fill(kUntouched);
+        g_received.clear();
+        ASSERT_TRUE(PostMessageA(m_hwnd, c.message, c.wParam, 0));
+        Transition(140, 70, 0, 0, "7,5");
+        bool bRestUntouched = false;
+        EXPECT_EQ(c.nCopied, CountCopiedBlocks(140, 70, 7, &bRestUntouched));
+        EXPECT_TRUE(bRestUntouched) << "a block was copied in part";
+        DrainQueue();
+        EXPECT_TRUE(g_received.empty()) << "message " << g_received.front() << " was delivered";
+
+        m_dest.Fill(kUntouched);
+        Transition(140, 70, 0, 0, "7,1");
+        EXPECT_EQ(200, CountCopiedBlocks(140, 70, 7, &bRestUntouched)) << "the next call";
+    }
+}
+
+TEST_F(TransitionTest, OtherMessagesAreDispatched)
+{
+    ASSERT_TRUE(PostMessageA(m_hwnd, WM_USER, 0, 0));
+    ASSERT_TRUE(PostMessageA(m_hwnd, WM_KEYUP, VK_SPACE, 0));
+    Transition(140, 70, 0, 0, "7,5");
+    EXPECT_EQ((std::vector<UINT>{WM_USER, WM_KEYUP}), g_received);
+    bool bRestUntouched = false;
+    EXPECT_EQ(200, CountCopiedBlocks(140, 70, 7, &bRestUntouched));
+}
+
+TEST_F(TransitionTest, ReloadedModuleCopiesAsBefore)
+{
+    ASSERT_TRUE(PostMessageA(m_hwnd, WM_LBUTTONDOWN, 0, 0));
+    Transition(140, 70, 0, 0, "7,5");
+    m_library.Free();
+
+    CPluginLibrary library;
+    ASSERT_NE(nullptr, library.Handle());
+    PFN_DOPAGETRANSITION pfnTransition =
+        library.Find<PFN_DOPAGETRANSITION>("kvPlg_Transition_DoPageTransition");
+    ASSERT_NE(nullptr, pfnTransition);
+    m_dest.Fill(kUntouched);
+    char szSettings[] = "7,1";
+    pfnTransition(m_dest.Dc(), m_source.Dc(), 140, 70, 0, 0, 0, szSettings);
+    bool bRestUntouched = false;
+    EXPECT_EQ(200, CountCopiedBlocks(140, 70, 7, &bRestUntouched));
+}
+
+// The quit request survives the call with its exit code, whether a wait took it or not.
+TEST_F(TransitionTest, QuitRequestIsStillQueuedAfterTheCall)
+{
+    const char* kSettings[] = {"7,0", "7,5", "4,20"};
+    for (const char* pszSettings : kSettings)
+    {
+        SCOPED_TRACE(pszSettings);
+        PostQuitMessage(77);
+        Transition(140, 70, 0, 0, pszSettings);
+        MSG msg = {};
+        ASSERT_TRUE(PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+        EXPECT_EQ(77u, msg.wParam);
+        EXPECT_FALSE(PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    }
+}
+
+} // namespace
