@@ -1,0 +1,393 @@
+// The built Dissolve.tns over the life of a host: unloaded and loaded again, called from many
+// threads at once and from many threads that come and go.
+#include "tests/windows/plugin_library.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+const char kAuthorInfo[] = "Dissolve Transition Plugin\r\n"
+                           "The Dissolve project\r\n"
+                           "Copyright \xA9 2026 The Dissolve project\r\n"
+                           "https://dissolve.example.org/";
+
+// Two 32-bit top-down DIB sections in memory DCs: the new page and the screen it goes to.
+class CPagePair
+{
+  public:
+    CPagePair(int nWidth, int nHeight) : m_nPixels(nWidth * nHeight)
+    {
+        m_hdcSource = CreatePage(nWidth, nHeight, m_hSourceBitmap, m_hSourceOld, m_pSource);
+        m_hdcDest = CreatePage(nWidth, nHeight, m_hDestBitmap, m_hDestOld, m_pDest);
+        if (IsValid())
+        {
+            for (int i = 0; i < m_nPixels; ++i)
+            {
+                m_pSource[i] = 0x00100000u + static_cast<DWORD>(i);
+                m_pDest[i] = 0;
+            }
+        }
+    }
+    ~CPagePair()
+    {
+        ReleasePage(m_hdcSource, m_hSourceBitmap, m_hSourceOld);
+        ReleasePage(m_hdcDest, m_hDestBitmap, m_hDestOld);
+    }
+    CPagePair(const CPagePair&) = delete;
+    CPagePair& operator=(const CPagePair&) = delete;
+
+    bool IsValid() const
+    {
+        return m_pSource != nullptr && m_pDest != nullptr;
+    }
+    HDC Source() const
+    {
+        return m_hdcSource;
+    }
+    HDC Dest() const
+    {
+        return m_hdcDest;
+    }
+    // Pixels of the destination that do not show the new page yet.
+    int CountUncopied() const
+    {
+        GdiFlush();
+        int cUncopied = 0;
+        for (int i = 0; i < m_nPixels; ++i)
+            cUncopied += m_pDest[i] != m_pSource[i] ? 1 : 0;
+        return cUncopied;
+    }
+
+  private:
+    static HDC CreatePage(int nWidth, int nHeight, HBITMAP& hBitmap, HGDIOBJ& hOld, DWORD*& pBits)
+    {
+        BITMAPINFO info = {};
+        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        info.bmiHeader.biWidth = nWidth;
+        info.bmiHeader.biHeight = -nHeight;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        HDC hdc = CreateCompatibleDC(nullptr);
+        void* pvBits = nullptr;
+        hBitmap = CreateDIBSection(hdc, &info, DIB_RGB_COLORS, &pvBits, nullptr, 0);
+        if (hdc != nullptr && hBitmap != nullptr)
+        {
+            hOld = SelectObject(hdc, hBitmap);
+            pBits = static_cast<DWORD*>(pvBits);
+        }
+        return hdc;
+    }
+    static void ReleasePage(HDC hdc, HBITMAP hBitmap, HGDIOBJ hOld)
+    {
+        if (hOld != nullptr)
+            SelectObject(hdc, hOld);
+        if (hBitmap != nullptr)
+            DeleteObject(hBitmap);
+        if (hdc != nullptr)
+            DeleteDC(hdc);
+    }
+
+    int m_nPixels;
+    HDC m_hdcSource = nullptr;
+    HDC m_hdcDest = nullptr;
+    HBITMAP m_hSourceBitmap = nullptr;
+    HBITMAP m_hDestBitmap = nullptr;
+    HGDIOBJ m_hSourceOld = nullptr;
+    HGDIOBJ m_hDestOld = nullptr;
+    DWORD* m_pSource = nullptr;
+    DWORD* m_pDest = nullptr;
+};
+
+// A small transition without pauses: 40 x 30 pixels in blocks of 4, a little over one batch.
+// Returns the pixels left uncopied, or -1 when the pages could not be made.
+int RunSmallTransition(PFN_DOPAGETRANSITION pfnTransition)
+{
+    CPagePair pages(40, 30);
+    if (!pages.IsValid())
+        return -1;
+    char szSettings[] = "4,0";
+    pfnTransition(pages.Dest(), pages.Source(), 40, 30, 0, 0, 0xDEADBEEF, szSettings);
+    return pages.CountUncopied();
+}
+
+// The entry points of one load, found once.
+struct EntryPoints
+{
+    explicit EntryPoints(const CPluginLibrary& library)
+        : pfnName(library.Find<PFN_GETTEXT>("kvPlg_GetPluginName")),
+          pfnVersion(library.Find<PFN_GETTEXT>("kvPlg_GetPluginVersion")),
+          pfnAuthor(library.Find<PFN_GETTEXT>("kvPlg_GetAuthorInfo")),
+          pfnHelp(library.Find<PFN_SHOWHELP>("kvPlg_ShowHelpForPlugin")),
+          pfnTransition(library.Find<PFN_DOPAGETRANSITION>("kvPlg_Transition_DoPageTransition"))
+    {
+    }
+    bool AllFound() const
+    {
+        return pfnName && pfnVersion && pfnAuthor && pfnHelp && pfnTransition;
+    }
+    // The three texts and help, as one line that names what went wrong; empty when all is right.
+    std::string CheckInformational() const
+    {
+        std::string strErrors;
+        struct
+        {
+            const char* pszEntry;
+            PFN_GETTEXT pfn;
+            const char* pszExpected;
+        } texts[] = {
+            {"name", pfnName, "Dissolve"},
+            {"version", pfnVersion, "1.0.0.1"},
+            {"author", pfnAuthor, kAuthorInfo},
+        };
+        for (const auto& t : texts)
+        {
+            std::string strText = NegotiateText(t.pfn);
+            if (strText != t.pszExpected)
+                strErrors += std::string(t.pszEntry) + ": got \"" + strText + "\"; ";
+        }
+        if (!pfnHelp())
+            strErrors += "help: got false; ";
+        return strErrors;
+    }
+
+    PFN_GETTEXT pfnName;
+    PFN_GETTEXT pfnVersion;
+    PFN_GETTEXT pfnAuthor;
+    PFN_SHOWHELP pfnHelp;
+    PFN_DOPAGETRANSITION pfnTransition;
+};
+
+TEST(ModuleLifetimeTest, UnloadAndReloadGiveTheSameModuleAgain)
+{
+    ASSERT_EQ(nullptr, GetModuleHandleA("Dissolve.tns")) << "loaded already";
+    for (int nLoad = 1; nLoad <= 3; ++nLoad)
+    {
+        SCOPED_TRACE("load " + std::to_string(nLoad));
+        CPluginLibrary library;
+        ASSERT_NE(nullptr, library.Handle()) << "error " << GetLastError();
+        EntryPoints entries(library);
+        ASSERT_TRUE(entries.AllFound());
+        EXPECT_EQ("", entries.CheckInformational());
+        EXPECT_EQ(0, RunSmallTransition(entries.pfnTransition)) << "pixels left uncopied";
+        library.Free();
+        EXPECT_EQ(nullptr, GetModuleHandleA("Dissolve.tns")) << "still loaded after the unload";
+    }
+}
+
+// The window procedure of a host window that asks for the texts while a transition waits.
+struct NestedCalls
+{
+    const EntryPoints* pEntries = nullptr;
+    int cCalls = 0;
+    std::string strErrors;
+};
+NestedCalls g_nested;
+
+LRESULT CALLBACK NestedHostProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    if (uMsg == WM_APP)
+    {
+        ++g_nested.cCalls;
+        g_nested.strErrors += g_nested.pEntries->CheckInformational();
+        return 0;
+    }
+    return DefWindowProcA(hwnd, uMsg, wParam, lParam);
+}
+
+TEST(ModuleLifetimeTest, InformationalCallsFromInsideATransitionOnTheSameThread)
+{
+    CPluginLibrary library;
+    EntryPoints entries(library);
+    ASSERT_TRUE(entries.AllFound());
+    g_nested = NestedCalls();
+    g_nested.pEntries = &entries;
+
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = NestedHostProc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "DissolveNestedHost";
+    ASSERT_NE(0, RegisterClassA(&wc));
+    HWND hwnd = CreateWindowA(wc.lpszClassName, "", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
+                              wc.hInstance, nullptr);
+    ASSERT_NE(nullptr, hwnd);
+    PostMessageA(hwnd, WM_APP, 0, 0);
+
+    // One batch, then a wait of 20 ms that dispatches the host's message.
+    CPagePair pages(40, 30);
+    ASSERT_TRUE(pages.IsValid());
+    char szSettings[] = "4,20";
+    entries.pfnTransition(pages.Dest(), pages.Source(), 40, 30, 0, 0, 0, szSettings);
+
+    DestroyWindow(hwnd);
+    UnregisterClassA(wc.lpszClassName, wc.hInstance);
+    EXPECT_EQ(1, g_nested.cCalls) << "expected the wait to dispatch the host's message once";
+    EXPECT_EQ("", g_nested.strErrors);
+    EXPECT_EQ(0, pages.CountUncopied());
+}
+
+// Shared by the threads of one run; they only read it, apart from their own error slot.
+struct ThreadJob
+{
+    const EntryPoints* pEntries;
+    HANDLE hStart;
+    int cRounds;
+    bool bTransition;
+    std::string strErrors;
+};
+
+DWORD WINAPI RunJob(LPVOID pvJob)
+{
+    ThreadJob* pJob = static_cast<ThreadJob*>(pvJob);
+    if (pJob->hStart != nullptr)
+        WaitForSingleObject(pJob->hStart, 10000);
+    for (int i = 0; i < pJob->cRounds && pJob->strErrors.empty(); ++i)
+    {
+        pJob->strErrors = pJob->pEntries->CheckInformational();
+        if (pJob->bTransition)
+        {
+            int cUncopied = RunSmallTransition(pJob->pEntries->pfnTransition);
+            if (cUncopied != 0)
+                pJob->strErrors += "transition: " + std::to_string(cUncopied) + " pixels left";
+        }
+    }
+    return 0;
+}
+
+TEST(ModuleLifetimeTest, InformationalCallsFromManyThreadsAtOnceAgree)
+{
+    CPluginLibrary library;
+    EntryPoints entries(library);
+    ASSERT_TRUE(entries.AllFound());
+
+    const int kThreads = 8;
+    HANDLE hStart = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    ASSERT_NE(nullptr, hStart);
+    std::vector<ThreadJob> jobs(kThreads, ThreadJob{&entries, hStart, 2000, false, ""});
+    std::vector<HANDLE> threads;
+    for (ThreadJob& job : jobs)
+    {
+        HANDLE hThread = CreateThread(nullptr, 0, RunJob, &job, 0, nullptr);
+        ASSERT_NE(nullptr, hThread);
+        threads.push_back(hThread);
+    }
+    SetEvent(hStart);
+    DWORD dwWait = WaitForMultipleObjects(kThreads, threads.data(), TRUE, 60000);
+    ASSERT_EQ(WAIT_OBJECT_0, dwWait) << "the threads did not finish within 60 s";
+    for (HANDLE hThread : threads)
+        CloseHandle(hThread);
+    CloseHandle(hStart);
+    for (int i = 0; i < kThreads; ++i)
+        EXPECT_EQ("", jobs[i].strErrors) << "thread " << i;
+}
+
+// Bytes in use in every heap of the process, and their committed size.
+struct HeapFigures
+{
+    SIZE_T cbBusy = 0;
+    SIZE_T cbCommitted = 0;
+};
+
+HeapFigures MeasureHeaps()
+{
+    HeapFigures figures;
+    std::vector<HANDLE> heaps(64);
+    DWORD cHeaps = GetProcessHeaps(static_cast<DWORD>(heaps.size()), heaps.data());
+    if (cHeaps > heaps.size())
+    {
+        heaps.resize(cHeaps);
+        cHeaps = GetProcessHeaps(cHeaps, heaps.data());
+    }
+    for (DWORD i = 0; i < cHeaps && i < heaps.size(); ++i)
+    {
+        if (!HeapLock(heaps[i]))
+            continue;
+        PROCESS_HEAP_ENTRY entry = {};
+        while (HeapWalk(heaps[i], &entry))
+        {
+            if ((entry.wFlags & PROCESS_HEAP_REGION) != 0)
+                figures.cbCommitted += entry.Region.dwCommittedSize;
+            else if ((entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) != 0)
+                figures.cbBusy += entry.cbData;
+        }
+        HeapUnlock(heaps[i]);
+    }
+    return figures;
+}
+
+// The platform's count where it keeps one; otherwise the handles that name a live object.
+// Probing by the low word relies on wine's handle table, which accepts a handle without its
+// generation bits.
+DWORD CountGdiObjects()
+{
+    DWORD cObjects = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+    if (cObjects != 0)
+        return cObjects;
+    for (UINT_PTR uHandle = 1; uHandle <= 0xFFFF; ++uHandle)
+        cObjects += GetObjectType(reinterpret_cast<HGDIOBJ>(uHandle)) != 0 ? 1 : 0;
+    return cObjects;
+}
+
+TEST(ModuleLifetimeTest, GdiObjectCountSeesOneBrush)
+{
+    // The count the next test relies on must see a single object come and go.
+    DWORD cBefore = CountGdiObjects();
+    HBRUSH hBrush = CreateSolidBrush(RGB(1, 2, 3));
+    ASSERT_NE(nullptr, hBrush);
+    DWORD cWith = CountGdiObjects();
+    DeleteObject(hBrush);
+    DWORD cAfter = CountGdiObjects();
+    EXPECT_EQ(cBefore + 1, cWith);
+    EXPECT_EQ(cBefore, cAfter);
+}
+
+TEST(ModuleLifetimeTest, ShortLivedThreadsLeaveNothingBehind)
+{
+    CPluginLibrary library;
+    EntryPoints entries(library);
+    ASSERT_TRUE(entries.AllFound());
+
+    const int kThreads = 200;
+    const int kFirstFew = 10;
+    HeapFigures heapsAfterFew;
+    DWORD cGdiAfterFew = 0;
+    for (int i = 1; i <= kThreads; ++i)
+    {
+        ThreadJob job{&entries, nullptr, 1, true, ""};
+        HANDLE hThread = CreateThread(nullptr, 0, RunJob, &job, 0, nullptr);
+        ASSERT_NE(nullptr, hThread) << "thread " << i;
+        DWORD dwWait = WaitForSingleObject(hThread, 10000);
+        CloseHandle(hThread);
+        ASSERT_EQ(WAIT_OBJECT_0, dwWait) << "thread " << i << " did not end within 10 s";
+        ASSERT_EQ("", job.strErrors) << "thread " << i;
+        if (i == kFirstFew)
+        {
+            heapsAfterFew = MeasureHeaps();
+            cGdiAfterFew = CountGdiObjects();
+        }
+    }
+    HeapFigures heapsAfterAll = MeasureHeaps();
+    DWORD cGdiAfterAll = CountGdiObjects();
+
+    std::printf("after %d threads: %lu bytes in use, %lu committed, %lu GDI objects\n", kFirstFew,
+                static_cast<unsigned long>(heapsAfterFew.cbBusy),
+                static_cast<unsigned long>(heapsAfterFew.cbCommitted),
+                static_cast<unsigned long>(cGdiAfterFew));
+    std::printf("after %d threads: %lu bytes in use, %lu committed, %lu GDI objects\n", kThreads,
+                static_cast<unsigned long>(heapsAfterAll.cbBusy),
+                static_cast<unsigned long>(heapsAfterAll.cbCommitted),
+                static_cast<unsigned long>(cGdiAfterAll));
+    EXPECT_GT(heapsAfterFew.cbCommitted, 0u) << "the heaps could not be walked";
+    EXPECT_LE(heapsAfterAll.cbCommitted, heapsAfterFew.cbCommitted) << "committed heap grew";
+    EXPECT_LE(heapsAfterAll.cbBusy, heapsAfterFew.cbBusy) << "heap in use grew";
+    EXPECT_LE(cGdiAfterAll, cGdiAfterFew) << "GDI objects grew";
+}
+
+} // namespace
