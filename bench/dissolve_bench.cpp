@@ -1,0 +1,138 @@
+// Native benchmarks of the transition with copies that do nothing, and of its parts alone: the
+// list's removals, the records' allocation, the generator.
+#include "dissolve/dissolve_block.h"
+#include "dissolve/dissolve_random.h"
+#include "framework/ob_array.h"
+#include "platform/sim/sim_control.h"
+#include "plugin/transition_entry.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <string>
+
+namespace
+{
+
+INT CountSteps(INT nSize, INT nBlockSize)
+{
+    return nSize / nBlockSize + (nSize % nBlockSize != 0 ? 1 : 0);
+}
+
+INT CountBlocks(const benchmark::State& state)
+{
+    return CountSteps(static_cast<INT>(state.range(0)), static_cast<INT>(state.range(2))) *
+           CountSteps(static_cast<INT>(state.range(1)), static_cast<INT>(state.range(2)));
+}
+
+// Nanoseconds per block, from the measured time of all iterations.
+void ReportPerBlock(benchmark::State& state, std::chrono::nanoseconds elapsed)
+{
+    double dBlocks = static_cast<double>(state.iterations()) * CountBlocks(state);
+    state.SetItemsProcessed(state.iterations() * CountBlocks(state));
+    state.counters["ns_per_block"] = static_cast<double>(elapsed.count()) / dBlocks;
+}
+
+// Times one iteration's body into a running total.
+class CIterationTimer
+{
+  public:
+    explicit CIterationTimer(std::chrono::nanoseconds& total)
+        : m_total(total), m_start(std::chrono::steady_clock::now())
+    {
+    }
+    ~CIterationTimer()
+    {
+        m_total += std::chrono::steady_clock::now() - m_start;
+    }
+
+  private:
+    std::chrono::nanoseconds& m_total;
+    std::chrono::steady_clock::time_point m_start;
+};
+
+// The whole transition through the export; null device contexts make every copy a no-op.
+void BM_Transition(benchmark::State& state)
+{
+    sim::EnableLog(false);
+    std::string settings = std::to_string(state.range(2)) + ",0";
+    std::chrono::nanoseconds elapsed{0};
+    for (auto _ : state)
+    {
+        CIterationTimer timer(elapsed);
+        kvPlg_Transition_DoPageTransition(nullptr, nullptr, static_cast<INT>(state.range(0)),
+                                          static_cast<INT>(state.range(1)), 0, 0, 0, &settings[0]);
+    }
+    ReportPerBlock(state, elapsed);
+}
+
+// The ordered removals alone: N draws, each removing one entry of an N-entry list.
+void BM_ListRemoval(benchmark::State& state)
+{
+    INT nBlocks = CountBlocks(state);
+    std::chrono::nanoseconds elapsed{0};
+    for (auto _ : state)
+    {
+        CIterationTimer timer(elapsed);
+        CObArray list;
+        list.SetSize(nBlocks);
+        SeedDissolveRandom(1);
+        while (list.GetSize() > 0)
+            list.RemoveAt(DrawBlockIndex(list.GetSize()));
+        benchmark::DoNotOptimize(list.GetSize());
+    }
+    ReportPerBlock(state, elapsed);
+}
+
+// One allocation and one release per record, as the grid and the reveal make them.
+void BM_Records(benchmark::State& state)
+{
+    INT nBlocks = CountBlocks(state);
+    CObArray list;
+    list.SetSize(nBlocks);
+    std::chrono::nanoseconds elapsed{0};
+    for (auto _ : state)
+    {
+        CIterationTimer timer(elapsed);
+        for (INT i = 0; i < nBlocks; ++i)
+            list[i] = new CDissolveBlock(i, 0, i + 4, 4);
+        for (INT i = 0; i < nBlocks; ++i)
+            delete list[i];
+    }
+    ReportPerBlock(state, elapsed);
+}
+
+// The draws alone.
+void BM_Draws(benchmark::State& state)
+{
+    INT nBlocks = CountBlocks(state);
+    std::chrono::nanoseconds elapsed{0};
+    for (auto _ : state)
+    {
+        CIterationTimer timer(elapsed);
+        SeedDissolveRandom(1);
+        INT nSum = 0;
+        for (INT nCount = nBlocks; nCount > 0; --nCount)
+            nSum += DrawBlockIndex(nCount);
+        benchmark::DoNotOptimize(nSum);
+    }
+    ReportPerBlock(state, elapsed);
+}
+
+// width, height, block size
+void Sizes(benchmark::internal::Benchmark* pBenchmark)
+{
+    pBenchmark->ArgNames({"w", "h", "b"});
+    pBenchmark->Args({1920, 1080, 7})->Args({1920, 1080, 4});
+    pBenchmark->Args({3840, 2160, 7})->Args({3840, 2160, 4});
+    pBenchmark->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_Transition)->Apply(Sizes);
+BENCHMARK(BM_ListRemoval)->Apply(Sizes);
+BENCHMARK(BM_Records)->Apply(Sizes);
+BENCHMARK(BM_Draws)->Apply(Sizes);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,198 @@
+// Under wine: a real delay-0 transition of Dissolve.tns between two DIB sections, timed beside
+// baselines that make the same BitBlt calls in row-major and in random order; the parts of the
+// work on their own; and the pacing of the waits.
+#include "bench/dib_surface.h"
+#include "dissolve/dissolve_block.h"
+#include "dissolve/dissolve_random.h"
+#include "framework/ob_array.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <vector>
+
+namespace
+{
+
+typedef void(__cdecl* PFN_DOPAGETRANSITION)(HDC, HDC, int, int, int, int, DWORD, char*);
+
+double Now()
+{
+    LARGE_INTEGER frequency, counter;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&counter);
+    return static_cast<double>(counter.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
+}
+
+double ThreadCpuMs()
+{
+    FILETIME ftCreation, ftExit, ftKernel, ftUser;
+    GetThreadTimes(GetCurrentThread(), &ftCreation, &ftExit, &ftKernel, &ftUser);
+    ULARGE_INTEGER kernel, user;
+    kernel.LowPart = ftKernel.dwLowDateTime;
+    kernel.HighPart = ftKernel.dwHighDateTime;
+    user.LowPart = ftUser.dwLowDateTime;
+    user.HighPart = ftUser.dwHighDateTime;
+    return static_cast<double>(kernel.QuadPart + user.QuadPart) / 10000.0;
+}
+
+struct Rect
+{
+    int x, y, cx, cy;
+};
+
+// The grid's copies, clipped, in row-major order.
+std::vector<Rect> GridCopies(int nWidth, int nHeight, int nBlockSize)
+{
+    std::vector<Rect> copies;
+    for (int y = 0; y < nHeight; y += nBlockSize)
+        for (int x = 0; x < nWidth; x += nBlockSize)
+            copies.push_back(
+                {x, y, std::min(nBlockSize, nWidth - x), std::min(nBlockSize, nHeight - y)});
+    return copies;
+}
+
+double TimeCopies(HDC hdcDest, HDC hdcSrc, const std::vector<Rect>& copies)
+{
+    double dStart = Now();
+    for (const Rect& rc : copies)
+        BitBlt(hdcDest, rc.x, rc.y, rc.cx, rc.cy, hdcSrc, rc.x, rc.y, SRCCOPY);
+    GdiFlush();
+    return Now() - dStart;
+}
+
+double TimeTransition(PFN_DOPAGETRANSITION pfnTransition, HDC hdcDest, HDC hdcSrc, int nWidth,
+                      int nHeight, int nBlockSize)
+{
+    char szSettings[32];
+    std::snprintf(szSettings, sizeof(szSettings), "%d,0", nBlockSize);
+    double dStart = Now();
+    pfnTransition(hdcDest, hdcSrc, nWidth, nHeight, 0, 0, 0, szSettings);
+    GdiFlush();
+    return Now() - dStart;
+}
+
+// Best of the repetitions, run interleaved so that drift hits all three alike.
+void CompareWithBaselines(PFN_DOPAGETRANSITION pfnTransition, int nWidth, int nHeight,
+                          int nBlockSize, int nRepetitions)
+{
+    CDibSurface source(nWidth, nHeight), dest(nWidth, nHeight);
+    if (!source.IsValid() || !dest.IsValid())
+    {
+        std::printf("%dx%d: no DIB sections\n", nWidth, nHeight);
+        return;
+    }
+    std::vector<Rect> rowMajor = GridCopies(nWidth, nHeight, nBlockSize);
+    std::vector<Rect> randomOrder = rowMajor;
+    std::mt19937 engine(12345);
+    std::shuffle(randomOrder.begin(), randomOrder.end(), engine);
+
+    double dTransition = 1e30, dRowMajor = 1e30, dRandom = 1e30;
+    for (int i = 0; i < nRepetitions; ++i)
+    {
+        dTransition = std::min(dTransition, TimeTransition(pfnTransition, dest.Dc(), source.Dc(),
+                                                           nWidth, nHeight, nBlockSize));
+        dRowMajor = std::min(dRowMajor, TimeCopies(dest.Dc(), source.Dc(), rowMajor));
+        dRandom = std::min(dRandom, TimeCopies(dest.Dc(), source.Dc(), randomOrder));
+    }
+    std::printf("%dx%d b%d: %zu blocks; transition %.1f ms, row-major copies %.1f ms, random-order "
+                "copies %.1f ms; ratio %.2f to row-major, %.2f to random order\n",
+                nWidth, nHeight, nBlockSize, rowMajor.size(), dTransition, dRowMajor, dRandom,
+                dTransition / dRowMajor, dTransition / dRandom);
+}
+
+// The transition's own work without the copies, each part alone, on this platform's heap.
+void TimeParts(int nWidth, int nHeight, int nBlockSize)
+{
+    INT nBlocks = static_cast<INT>(GridCopies(nWidth, nHeight, nBlockSize).size());
+
+    double dStart = Now();
+    {
+        CObArray list;
+        list.SetSize(nBlocks);
+        SeedDissolveRandom(1);
+        while (list.GetSize() > 0)
+            list.RemoveAt(DrawBlockIndex(list.GetSize()));
+    }
+    double dRemoval = Now() - dStart;
+
+    dStart = Now();
+    {
+        CObArray list;
+        list.SetSize(nBlocks);
+        for (INT i = 0; i < nBlocks; ++i)
+            list[i] = new CDissolveBlock(i, 0, i + 4, 4);
+        for (INT i = 0; i < nBlocks; ++i)
+            delete list[i];
+    }
+    double dRecords = Now() - dStart;
+
+    dStart = Now();
+    volatile INT nSum = 0;
+    SeedDissolveRandom(1);
+    for (INT nCount = nBlocks; nCount > 0; --nCount)
+        nSum = nSum + DrawBlockIndex(nCount);
+    double dDraws = Now() - dStart;
+
+    std::printf("%dx%d b%d parts: draws with list removal %.1f ms, records allocated and freed "
+                "%.1f ms, draws alone %.2f ms\n",
+                nWidth, nHeight, nBlockSize, dRemoval, dRecords, dDraws);
+}
+
+// One block and one wait per call: the call's time is the wait's.
+void TimePacing(PFN_DOPAGETRANSITION pfnTransition)
+{
+    CDibSurface source(4, 4), dest(4, 4);
+    const int kDelays[] = {1, 10, 50};
+    for (int nDelay : kDelays)
+    {
+        int nCalls = nDelay == 1 ? 500 : nDelay == 10 ? 100 : 30;
+        char szSettings[32];
+        std::snprintf(szSettings, sizeof(szSettings), "4,%d", nDelay);
+        double dCpuStart = ThreadCpuMs();
+        DWORD dwTickStart = GetTickCount();
+        double dStart = Now();
+        for (int i = 0; i < nCalls; ++i)
+            pfnTransition(dest.Dc(), source.Dc(), 4, 4, 0, 0, 0, szSettings);
+        double dWall = (Now() - dStart) / nCalls;
+        double dTicks = static_cast<double>(GetTickCount() - dwTickStart) / nCalls;
+        double dCpu = (ThreadCpuMs() - dCpuStart) / nCalls;
+        std::printf(
+            "delay %d: mean wait %.2f ms (%.2f tick ms; the rule: at least %d), CPU %.3f ms "
+            "per wait (%.1f%%), %d waits\n",
+            nDelay, dWall, dTicks, nDelay + 1, dCpu, 100.0 * dCpu / dWall, nCalls);
+    }
+}
+
+} // namespace
+
+// Arguments: "big" adds 3840x2160.
+int main(int argc, char** argv)
+{
+    HMODULE hModule = LoadLibraryA("Dissolve.tns");
+    PFN_DOPAGETRANSITION pfnTransition =
+        hModule != nullptr ? reinterpret_cast<PFN_DOPAGETRANSITION>(reinterpret_cast<void*>(
+                                 GetProcAddress(hModule, "kvPlg_Transition_DoPageTransition")))
+                           : nullptr;
+    if (pfnTransition == nullptr)
+    {
+        std::printf("Dissolve.tns or its transition export not found\n");
+        return 1;
+    }
+    bool bBig = argc > 1 && std::strcmp(argv[1], "big") == 0;
+
+    CompareWithBaselines(pfnTransition, 1920, 1080, 7, 5);
+    CompareWithBaselines(pfnTransition, 1920, 1080, 4, 3);
+    if (bBig)
+        CompareWithBaselines(pfnTransition, 3840, 2160, 7, 2);
+    TimeParts(1920, 1080, 7);
+    TimeParts(1920, 1080, 4);
+    TimePacing(pfnTransition);
+
+    FreeLibrary(hModule);
+    return 0;
+}

@@ -1,0 +1,148 @@
+// Under wine: 1,000 delay-0 transitions of 640x480 b7, then aborted ones and ones that run out of
+// memory, with the process's GDI objects and committed heap before and after each, so that a
+// leak on any path shows.
+#include "bench/dib_surface.h"
+
+#include <windows.h>
+
+#include <psapi.h>
+
+#include <cstdio>
+
+namespace
+{
+
+typedef void(__cdecl* PFN_DOPAGETRANSITION)(HDC, HDC, int, int, int, int, DWORD, char*);
+
+struct Usage
+{
+    DWORD dwGdiObjects;
+    SIZE_T cbHeapBusy;      // bytes in use in all of the process's heaps
+    SIZE_T cbHeapCommitted; // bytes the heaps hold committed
+    SIZE_T cbPagefile;      // the process's committed memory
+    HGDIOBJ hBitmap;        // what the destination has selected
+};
+
+Usage MeasureUsage(HDC hdc)
+{
+    Usage usage = {};
+    usage.hBitmap = GetCurrentObject(hdc, OBJ_BITMAP);
+    usage.dwGdiObjects = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+    HANDLE heaps[256];
+    DWORD dwHeaps = GetProcessHeaps(256, heaps);
+    for (DWORD i = 0; i < dwHeaps && i < 256; ++i)
+    {
+        if (!HeapLock(heaps[i]))
+            continue;
+        PROCESS_HEAP_ENTRY entry = {};
+        while (HeapWalk(heaps[i], &entry))
+        {
+            if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY)
+                usage.cbHeapBusy += entry.cbData;
+            if (entry.wFlags & PROCESS_HEAP_REGION)
+                usage.cbHeapCommitted += entry.Region.dwCommittedSize;
+        }
+        HeapUnlock(heaps[i]);
+    }
+    PROCESS_MEMORY_COUNTERS_EX counters = {};
+    counters.cb = sizeof(counters);
+    if (GetProcessMemoryInfo(GetCurrentProcess(),
+                             reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
+                             sizeof(counters)))
+        usage.cbPagefile = counters.PagefileUsage;
+    return usage;
+}
+
+void Report(const char* pszPhase, const Usage& before, const Usage& after)
+{
+    std::printf("%s: GDI objects %lu -> %lu; heap in use %lu -> %lu bytes; heap committed %lu -> "
+                "%lu bytes; process committed %lu -> %lu KiB; selected bitmap %s\n",
+                pszPhase, before.dwGdiObjects, after.dwGdiObjects,
+                static_cast<unsigned long>(before.cbHeapBusy),
+                static_cast<unsigned long>(after.cbHeapBusy),
+                static_cast<unsigned long>(before.cbHeapCommitted),
+                static_cast<unsigned long>(after.cbHeapCommitted),
+                static_cast<unsigned long>(before.cbPagefile / 1024),
+                static_cast<unsigned long>(after.cbPagefile / 1024),
+                before.hBitmap == after.hBitmap ? "unchanged" : "CHANGED");
+}
+
+LRESULT CALLBACK QuietWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+} // namespace
+
+int main()
+{
+    HMODULE hModule = LoadLibraryA("Dissolve.tns");
+    PFN_DOPAGETRANSITION pfnTransition =
+        hModule != nullptr ? reinterpret_cast<PFN_DOPAGETRANSITION>(reinterpret_cast<void*>(
+                                 GetProcAddress(hModule, "kvPlg_Transition_DoPageTransition")))
+                           : nullptr;
+    if (pfnTransition == nullptr)
+    {
+        std::printf("Dissolve.tns or its transition export not found\n");
+        return 1;
+    }
+    CDibSurface source(640, 480), dest(640, 480);
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = QuietWndProc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "DissolveSoak";
+    RegisterClassA(&wc);
+    HWND hwnd = CreateWindowExA(0, wc.lpszClassName, "", WS_OVERLAPPED, 0, 0, 10, 10, nullptr,
+                                nullptr, wc.hInstance, nullptr);
+    if (!source.IsValid() || !dest.IsValid() || hwnd == nullptr)
+    {
+        std::printf("no surfaces or window\n");
+        return 1;
+    }
+    char szFast[] = "7,0";
+    char szPaced[] = "7,1";
+
+    // Each path runs once before it is measured, so that what the platform sets up once is not
+    // counted.
+    const int kFastCalls = 1000;
+    for (int nRound = 0; nRound < 2; ++nRound)
+    {
+        int nCalls = nRound == 0 ? 1 : kFastCalls;
+        Usage before = MeasureUsage(dest.Dc());
+        for (int i = 0; i < nCalls; ++i)
+            pfnTransition(dest.Dc(), source.Dc(), 640, 480, 0, 0, 0, szFast);
+        if (nRound == 1)
+            Report("1000 transitions 640x480 b7, delay 0", before, MeasureUsage(dest.Dc()));
+    }
+
+    for (int nRound = 0; nRound < 2; ++nRound)
+    {
+        int nCalls = nRound == 0 ? 1 : 100;
+        Usage before = MeasureUsage(dest.Dc());
+        for (int i = 0; i < nCalls; ++i)
+        {
+            PostMessageA(hwnd, WM_LBUTTONDOWN, 0, 0);
+            pfnTransition(dest.Dc(), source.Dc(), 640, 480, 0, 0, 0, szPaced);
+        }
+        if (nRound == 1)
+            Report("100 transitions aborted in their first wait", before, MeasureUsage(dest.Dc()));
+    }
+
+    // 225 million blocks: the list (900 MB) may fit the address space, its records (5 GB)
+    // cannot, so the failure comes at the list or part-way through the grid.
+    char szSmall[] = "4,0";
+    for (int nRound = 0; nRound < 2; ++nRound)
+    {
+        int nCalls = nRound == 0 ? 1 : 3;
+        Usage before = MeasureUsage(dest.Dc());
+        for (int i = 0; i < nCalls; ++i)
+            pfnTransition(dest.Dc(), source.Dc(), 60000, 60000, 0, 0, 0, szSmall);
+        if (nRound == 1)
+            Report("3 transitions that run out of memory (60000x60000 b4)", before,
+                   MeasureUsage(dest.Dc()));
+    }
+
+    DestroyWindow(hwnd);
+    FreeLibrary(hModule);
+    return 0;
+}
