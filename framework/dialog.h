@@ -1,0 +1,44 @@
+// The framework's dialog: built from a template among the module's resources and run modally.
+#pragma once
+
+#include "framework/data_exchange.h"
+#include "framework/wnd.h"
+
+class CDialog : public CWnd
+{
+  public:
+    CDialog(UINT nIDTemplate, CWnd* pParentWnd);
+    ~CDialog() override;
+
+    // IDOK or IDCANCEL as the dialog ended; -1 when the template is missing, the window cannot be
+    // created or a quit message ends the run (the quit message is posted again).
+    virtual INT_PTR DoModal();
+
+    // Runs the exchange one way; FALSE when a step failed (its message has been shown).
+    BOOL UpdateData(BOOL bSaveAndValidate = TRUE);
+    void EndDialog(int nResult);
+
+  protected:
+    // The exchange between members and controls; the base class has none.
+    virtual void DoDataExchange(CDataExchange* pDX);
+    // Fills the controls; TRUE lets the platform put the focus on the first tab stop.
+    virtual BOOL OnInitDialog();
+    // Saves and validates; ends with IDOK only if that succeeded.
+    virtual void OnOK();
+    // Ends with IDCANCEL at once, without looking at the controls.
+    virtual void OnCancel();
+
+  private:
+    friend void DDX_Control(CDataExchange* pDX, int nIDC, CWnd& control);
+
+    static INT_PTR CALLBACK DialogProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    void AttachControl(CWnd& control, HWND hWndCtrl);
+    void DetachControls();
+    BOOL RunModalLoop(WPARAM* pwQuitCode);
+
+    UINT m_nIDTemplate;
+    CWnd* m_pParentWnd;
+    BOOL m_bEnded;
+    int m_nModalResult;
+    CWnd* m_pFirstAttached;
+};

@@ -1,0 +1,241 @@
+// Test helper: drives a dialog from inside its modal loop, one step per tick of a thread timer.
+#include "tests/windows/dialog_driver.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace
+{
+
+const UINT kTickMs = 15;
+
+// Thread timers carry no pointer of their own; nested drivers each have their own timer.
+std::map<UINT_PTR, CDialogDriver*>& Drivers()
+{
+    static std::map<UINT_PTR, CDialogDriver*> drivers;
+    return drivers;
+}
+
+std::string ClassName(HWND hWnd)
+{
+    char szClass[64] = "";
+    GetClassNameA(hWnd, szClass, sizeof(szClass));
+    return szClass;
+}
+
+struct FindDialog
+{
+    const std::string* pstrCaption;
+    bool bVisibleOnly;
+    HWND hWndFound;
+};
+
+BOOL CALLBACK FindDialogProc(HWND hWnd, LPARAM lParam)
+{
+    FindDialog* pFind = reinterpret_cast<FindDialog*>(lParam);
+    if (ClassName(hWnd) != "#32770" || WindowText(hWnd) != *pFind->pstrCaption)
+        return TRUE;
+    if (pFind->bVisibleOnly && (!IsWindowVisible(hWnd) || !IsWindowEnabled(hWnd)))
+        return TRUE;
+    pFind->hWndFound = hWnd;
+    return FALSE;
+}
+
+HWND FindThreadDialog(const std::string& strCaption, bool bVisibleOnly)
+{
+    FindDialog find = {&strCaption, bVisibleOnly, nullptr};
+    EnumThreadWindows(GetCurrentThreadId(), FindDialogProc, reinterpret_cast<LPARAM>(&find));
+    return find.hWndFound;
+}
+
+struct BoxContents
+{
+    std::string strText;
+    int cButtons;
+    std::string strButton;
+};
+
+BOOL CALLBACK BoxChildProc(HWND hWnd, LPARAM lParam)
+{
+    BoxContents* pContents = reinterpret_cast<BoxContents*>(lParam);
+    const std::string strClass = ClassName(hWnd);
+    const std::string strText = WindowText(hWnd);
+    if (_stricmp(strClass.c_str(), "Button") == 0 && IsWindowVisible(hWnd))
+    {
+        if (pContents->cButtons++ == 0)
+            pContents->strButton = strText;
+    }
+    else if (_stricmp(strClass.c_str(), "Static") == 0 && !strText.empty())
+    {
+        pContents->strText = strText;
+    }
+    return TRUE;
+}
+
+} // namespace
+
+std::string WindowText(HWND hWnd)
+{
+    char szText[512] = "";
+    GetWindowTextA(hWnd, szText, sizeof(szText));
+    return szText;
+}
+
+CDialogDriver::CDialogDriver(const char* pszDialogCaption, const char* pszBoxCaption,
+                             std::vector<DriverStep> steps, DWORD dwDeadlineMs)
+    : m_strDialogCaption(pszDialogCaption), m_strBoxCaption(pszBoxCaption),
+      m_steps(std::move(steps)), m_dwStart(GetTickCount()), m_dwDeadlineMs(dwDeadlineMs),
+      m_idTimer(SetTimer(nullptr, 0, kTickMs, TimerProc))
+{
+    if (m_idTimer != 0)
+        Drivers()[m_idTimer] = this;
+    else
+        ADD_FAILURE() << "SetTimer failed, error " << GetLastError();
+}
+
+CDialogDriver::~CDialogDriver()
+{
+    if (m_idTimer == 0)
+        return;
+    KillTimer(nullptr, m_idTimer);
+    // A tick already queued finds no driver and does nothing.
+    Drivers().erase(m_idTimer);
+}
+
+void CALLBACK CDialogDriver::TimerProc(HWND, UINT, UINT_PTR idEvent, DWORD)
+{
+    auto it = Drivers().find(idEvent);
+    if (it != Drivers().end())
+        it->second->Tick();
+}
+
+HWND CDialogDriver::FindMessageBox() const
+{
+    return FindThreadDialog(m_strBoxCaption, false);
+}
+
+MessageBoxSeen CDialogDriver::Describe(HWND hWndBox) const
+{
+    BoxContents contents = {"", 0, ""};
+    EnumChildWindows(hWndBox, BoxChildProc, reinterpret_cast<LPARAM>(&contents));
+    return {WindowText(hWndBox), contents.strText, GetWindow(hWndBox, GW_OWNER), contents.cButtons,
+            contents.strButton};
+}
+
+void CDialogDriver::Tick()
+{
+    // A step that runs a modal loop of its own (a nested call) must not be re-entered.
+    if (m_bInTick || m_bTimedOut || Finished())
+        return;
+    m_bInTick = true;
+
+    if (GetTickCount() - m_dwStart > m_dwDeadlineMs)
+    {
+        m_bTimedOut = true;
+        ADD_FAILURE() << "step " << m_nStep << " of " << m_steps.size() << " still waiting after "
+                      << m_dwDeadlineMs << " ms";
+        PostQuitMessage(kDeadlineQuitCode);
+        m_bInTick = false;
+        return;
+    }
+
+    if (m_hWndDialog == nullptr || !IsWindow(m_hWndDialog))
+        m_hWndDialog = FindThreadDialog(m_strDialogCaption, true);
+    if (m_hWndDialog != nullptr)
+    {
+        const DriverStep& step = m_steps[m_nStep];
+        HWND hWndBox = FindMessageBox();
+        if (hWndBox != nullptr && !step.bHandlesMessageBox)
+        {
+            m_unexpected.push_back(Describe(hWndBox));
+            PostMessageA(hWndBox, WM_COMMAND, IDOK, 0);
+        }
+        else if (step.fnRun(*this))
+        {
+            ++m_nStep;
+        }
+    }
+    m_bInTick = false;
+}
+
+DriverStep SetText(int nId, const std::string& strText)
+{
+    return {[nId, strText](CDialogDriver& driver)
+            {
+                SetWindowTextA(driver.Item(nId), strText.c_str());
+                return true;
+            },
+            false};
+}
+
+DriverStep Click(int nId)
+{
+    return {[nId](CDialogDriver& driver)
+            {
+                PostMessageA(driver.Item(nId), BM_CLICK, 0, 0);
+                return true;
+            },
+            false};
+}
+
+DriverStep Key(UINT vk)
+{
+    return {[vk](CDialogDriver&)
+            {
+                PostMessageA(GetFocus(), WM_KEYDOWN, vk, 1);
+                PostMessageA(GetFocus(), WM_KEYUP, vk, 0xC0000001);
+                return true;
+            },
+            false};
+}
+
+DriverStep KeyTo(int nId, UINT vk)
+{
+    return {[nId, vk](CDialogDriver& driver)
+            {
+                PostMessageA(driver.Item(nId), WM_KEYDOWN, vk, 1);
+                PostMessageA(driver.Item(nId), WM_KEYUP, vk, 0xC0000001);
+                return true;
+            },
+            false};
+}
+
+DriverStep CloseBox()
+{
+    return {[](CDialogDriver& driver)
+            {
+                PostMessageA(driver.Dialog(), WM_SYSCOMMAND, SC_CLOSE, 0);
+                return true;
+            },
+            false};
+}
+
+DriverStep TakeMessageBox()
+{
+    return {[](CDialogDriver& driver)
+            {
+                HWND hWndBox = driver.FindMessageBox();
+                if (hWndBox == nullptr || !IsWindowVisible(hWndBox))
+                    return false;
+                driver.m_boxes.push_back(driver.Describe(hWndBox));
+                PostMessageA(hWndBox, WM_COMMAND, IDOK, 0);
+                return true;
+            },
+            true};
+}
+
+DriverStep Check(std::function<void(CDialogDriver&)> fnCheck)
+{
+    return {[fnCheck](CDialogDriver& driver)
+            {
+                fnCheck(driver);
+                return true;
+            },
+            false};
+}
+
+DriverStep Do(std::function<void(CDialogDriver&)> fnAction)
+{
+    return Check(std::move(fnAction));
+}
