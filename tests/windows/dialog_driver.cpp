@@ -54,6 +54,7 @@ struct BoxContents
     std::string strText;
     int cButtons;
     std::string strButton;
+    HICON hIcon;
 };
 
 BOOL CALLBACK BoxChildProc(HWND hWnd, LPARAM lParam)
@@ -65,6 +66,11 @@ BOOL CALLBACK BoxChildProc(HWND hWnd, LPARAM lParam)
     {
         if (pContents->cButtons++ == 0)
             pContents->strButton = strText;
+    }
+    else if (_stricmp(strClass.c_str(), "Static") == 0 &&
+             (GetWindowLongA(hWnd, GWL_STYLE) & SS_TYPEMASK) == SS_ICON)
+    {
+        pContents->hIcon = reinterpret_cast<HICON>(SendMessageA(hWnd, STM_GETICON, 0, 0));
     }
     else if (_stricmp(strClass.c_str(), "Static") == 0 && !strText.empty())
     {
@@ -117,10 +123,10 @@ HWND CDialogDriver::FindMessageBox() const
 
 MessageBoxSeen CDialogDriver::Describe(HWND hWndBox) const
 {
-    BoxContents contents = {"", 0, ""};
+    BoxContents contents = {"", 0, "", nullptr};
     EnumChildWindows(hWndBox, BoxChildProc, reinterpret_cast<LPARAM>(&contents));
-    return {WindowText(hWndBox), contents.strText, GetWindow(hWndBox, GW_OWNER), contents.cButtons,
-            contents.strButton};
+    return {WindowText(hWndBox), contents.strText,   GetWindow(hWndBox, GW_OWNER),
+            contents.cButtons,   contents.strButton, contents.hIcon};
 }
 
 void CDialogDriver::Tick()

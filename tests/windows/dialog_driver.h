@@ -23,6 +23,7 @@ struct MessageBoxSeen
     HWND hWndOwner;
     int cButtons;
     std::string strButton; // the text of the first button
+    HICON hIcon;           // the icon shown, or null
 };
 
 class CDialogDriver

@@ -303,6 +303,7 @@ TEST_F(SettingsDialog, RejectedOkShowsOneMessageAndCancelKeepsTheSettings)
         EXPECT_EQ(hWndDialog, m_boxes[0].hWndOwner) << "the box is owned by the dialog";
         EXPECT_EQ(1, m_boxes[0].cButtons);
         EXPECT_EQ("OK", m_boxes[0].strButton);
+        EXPECT_EQ(LoadIconA(nullptr, IDI_EXCLAMATION), m_boxes[0].hIcon) << "the exclamation icon";
         EXPECT_EQ("7,1", call.Text());
     }
 }
@@ -435,6 +436,58 @@ TEST_F(SettingsDialog, HostIsDisabledWhileItRunsAndTheDialogCentredOverIt)
     EXPECT_EQ("7,1", call.Text());
     EXPECT_TRUE(IsWindowEnabled(host.m_hWnd));
     EXPECT_EQ(host.m_hWnd, GetActiveWindow());
+}
+
+// The dialog as it was when it was first shown.
+struct FirstShow
+{
+    bool bSeen;
+    RECT rcWindow;
+    std::string strBlockSize;
+    std::string strDelay;
+    LRESULT lBlockSizeRange;
+};
+
+FirstShow g_firstShow;
+
+// A hidden dialog is activated already when the platform gives the focus to its first control,
+// so the moment that counts is WM_SHOWWINDOW.
+LRESULT CALLBACK RecordFirstShow(int nCode, WPARAM wParam, LPARAM lParam)
+{
+    const CWPSTRUCT* pMsg = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    HWND hWnd = pMsg->hwnd;
+    if (nCode == HC_ACTION && pMsg->message == WM_SHOWWINDOW && pMsg->wParam != 0 &&
+        !g_firstShow.bSeen && WindowText(hWnd) == kCaption)
+    {
+        g_firstShow.bSeen = true;
+        GetWindowRect(hWnd, &g_firstShow.rcWindow);
+        g_firstShow.strBlockSize = WindowText(GetDlgItem(hWnd, IDC_BLOCK_SIZE));
+        g_firstShow.strDelay = WindowText(GetDlgItem(hWnd, IDC_DELAY));
+        g_firstShow.lBlockSizeRange =
+            SendMessageA(GetDlgItem(hWnd, IDC_SPIN_BLOCK_SIZE), UDM_GETRANGE, 0, 0);
+    }
+    return CallNextHookEx(nullptr, nCode, wParam, lParam);
+}
+
+TEST_F(SettingsDialog, IsSetUpAndCentredBeforeItIsShown)
+{
+    CHostWindow host(150, 120, 600, 400);
+    g_firstShow = FirstShow();
+    HHOOK hHook = SetWindowsHookExA(WH_CALLWNDPROC, RecordFirstShow, nullptr, GetCurrentThreadId());
+    ASSERT_NE(nullptr, hHook);
+    RECT rcRunning = {};
+    SettingsCall call = Run("20,50", {Check([&rcRunning](CDialogDriver& driver)
+                                            { GetWindowRect(driver.Dialog(), &rcRunning); }),
+                                      Click(IDCANCEL)});
+    UnhookWindowsHookEx(hHook);
+    EXPECT_EQ("20,50", call.Text());
+    ASSERT_TRUE(g_firstShow.bSeen) << "the dialog was never shown";
+    EXPECT_EQ("20", g_firstShow.strBlockSize);
+    EXPECT_EQ("50", g_firstShow.strDelay);
+    EXPECT_EQ(0x4012C, g_firstShow.lBlockSizeRange);
+    EXPECT_TRUE(EqualRect(&rcRunning, &g_firstShow.rcWindow))
+        << "moved after it was shown: from (" << g_firstShow.rcWindow.left << ","
+        << g_firstShow.rcWindow.top << ") to (" << rcRunning.left << "," << rcRunning.top << ")";
 }
 
 TEST_F(SettingsDialog, LastActivePopupOfTheHostOwnsTheDialog)
