@@ -1,8 +1,11 @@
 // Native benchmarks of the transition with copies that do nothing, and of its parts alone: the
 // list's removals, the records' allocation, the generator.
+#include "dissolve/block_order_index.h"
 #include "dissolve/dissolve_block.h"
 #include "dissolve/dissolve_random.h"
+#include "dissolve/dissolve_renderer.h"
 #include "framework/ob_array.h"
+#include "framework/object_pool.h"
 #include "platform/sim/sim_control.h"
 #include "plugin/transition_entry.h"
 
@@ -66,6 +69,40 @@ void BM_Transition(benchmark::State& state)
     ReportPerBlock(state, elapsed);
 }
 
+// The same through the reference order, the list's own ordered removals.
+void BM_TransitionByListRemoval(benchmark::State& state)
+{
+    sim::EnableLog(false);
+    std::string settings = std::to_string(state.range(2)) + ",0";
+    std::chrono::nanoseconds elapsed{0};
+    for (auto _ : state)
+    {
+        CIterationTimer timer(elapsed);
+        RunDissolveTransitionByListRemoval(nullptr, nullptr, static_cast<INT>(state.range(0)),
+                                           static_cast<INT>(state.range(1)), 0, 0,
+                                           settings.c_str());
+    }
+    ReportPerBlock(state, elapsed);
+}
+
+// The index's draws alone: N ranks found and taken.
+void BM_IndexTake(benchmark::State& state)
+{
+    INT nBlocks = CountBlocks(state);
+    std::chrono::nanoseconds elapsed{0};
+    for (auto _ : state)
+    {
+        CIterationTimer timer(elapsed);
+        CBlockOrderIndex index(nBlocks);
+        SeedDissolveRandom(1);
+        INT nSum = 0;
+        while (index.GetCount() > 0)
+            nSum += index.TakeAt(DrawBlockIndex(index.GetCount()));
+        benchmark::DoNotOptimize(nSum);
+    }
+    ReportPerBlock(state, elapsed);
+}
+
 // The ordered removals alone: N draws, each removing one entry of an N-entry list.
 void BM_ListRemoval(benchmark::State& state)
 {
@@ -84,7 +121,7 @@ void BM_ListRemoval(benchmark::State& state)
     ReportPerBlock(state, elapsed);
 }
 
-// One allocation and one release per record, as the grid and the reveal make them.
+// The records constructed from their pool and destroyed, as the grid and the reveal make them.
 void BM_Records(benchmark::State& state)
 {
     INT nBlocks = CountBlocks(state);
@@ -94,8 +131,9 @@ void BM_Records(benchmark::State& state)
     for (auto _ : state)
     {
         CIterationTimer timer(elapsed);
+        CObjectPool pool(sizeof(CDissolveBlock), 4096);
         for (INT i = 0; i < nBlocks; ++i)
-            list[i] = new CDissolveBlock(i, 0, i + 4, 4);
+            list[i] = new (pool) CDissolveBlock(i, 0, i + 4, 4);
         for (INT i = 0; i < nBlocks; ++i)
             delete list[i];
     }
@@ -129,7 +167,9 @@ void Sizes(benchmark::internal::Benchmark* pBenchmark)
 }
 
 BENCHMARK(BM_Transition)->Apply(Sizes);
+BENCHMARK(BM_TransitionByListRemoval)->Apply(Sizes);
 BENCHMARK(BM_ListRemoval)->Apply(Sizes);
+BENCHMARK(BM_IndexTake)->Apply(Sizes);
 BENCHMARK(BM_Records)->Apply(Sizes);
 BENCHMARK(BM_Draws)->Apply(Sizes);
 

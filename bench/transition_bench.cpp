@@ -2,9 +2,11 @@
 // baselines that make the same BitBlt calls in row-major and in random order; the parts of the
 // work on their own; and the pacing of the waits.
 #include "bench/dib_surface.h"
+#include "dissolve/block_order_index.h"
 #include "dissolve/dissolve_block.h"
 #include "dissolve/dissolve_random.h"
 #include "framework/ob_array.h"
+#include "framework/object_pool.h"
 
 #include <windows.h>
 
@@ -12,7 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <random>
+#include <ctime>
 #include <vector>
 
 namespace
@@ -87,23 +89,43 @@ void CompareWithBaselines(PFN_DOPAGETRANSITION pfnTransition, int nWidth, int nH
         return;
     }
     std::vector<Rect> rowMajor = GridCopies(nWidth, nHeight, nBlockSize);
-    std::vector<Rect> randomOrder = rowMajor;
-    std::mt19937 engine(12345);
-    std::shuffle(randomOrder.begin(), randomOrder.end(), engine);
+    // The order a transition seeded now would reveal: the copies it must make, in its order.
+    std::vector<Rect> randomOrder;
+    {
+        CBlockOrderIndex index(static_cast<INT>(rowMajor.size()));
+        SeedDissolveRandom(static_cast<DWORD>(std::time(nullptr)));
+        while (index.GetCount() > 0)
+            randomOrder.push_back(rowMajor[index.TakeAt(DrawBlockIndex(index.GetCount()))]);
+    }
 
-    double dTransition = 1e30, dRowMajor = 1e30, dRandom = 1e30;
+    double dTransition = 1e30, dRowMajor = 1e30, dRandom = 1e30, dNoCopies = 1e30;
     for (int i = 0; i < nRepetitions; ++i)
     {
         dTransition = std::min(dTransition, TimeTransition(pfnTransition, dest.Dc(), source.Dc(),
                                                            nWidth, nHeight, nBlockSize));
+        // Null device contexts: every copy fails at once, which leaves the transition's own work.
+        dNoCopies = std::min(dNoCopies, TimeTransition(pfnTransition, nullptr, nullptr, nWidth,
+                                                       nHeight, nBlockSize));
         dRowMajor = std::min(dRowMajor, TimeCopies(dest.Dc(), source.Dc(), rowMajor));
         dRandom = std::min(dRandom, TimeCopies(dest.Dc(), source.Dc(), randomOrder));
     }
     std::printf("%dx%d b%d: %zu blocks; transition %.1f ms, row-major copies %.1f ms, random-order "
-                "copies %.1f ms; ratio %.2f to row-major, %.2f to random order\n",
+                "copies %.1f ms; ratio %.2f to row-major, %.2f to random order; the transition "
+                "with copies that fail at once %.1f ms\n",
                 nWidth, nHeight, nBlockSize, rowMajor.size(), dTransition, dRowMajor, dRandom,
-                dTransition / dRowMajor, dTransition / dRandom);
+                dTransition / dRowMajor, dTransition / dRandom, dNoCopies);
 }
+
+// A record as it was before the pool: one heap block each.
+class CHeapBlock : public CObject
+{
+  public:
+    CHeapBlock(LONG nLeft, LONG nTop, LONG nRight, LONG nBottom)
+    {
+        m_rcBlock = {nLeft, nTop, nRight, nBottom};
+    }
+    RECT m_rcBlock;
+};
 
 // The transition's own work without the copies, each part alone, on this platform's heap.
 void TimeParts(int nWidth, int nHeight, int nBlockSize)
@@ -125,11 +147,33 @@ void TimeParts(int nWidth, int nHeight, int nBlockSize)
         CObArray list;
         list.SetSize(nBlocks);
         for (INT i = 0; i < nBlocks; ++i)
-            list[i] = new CDissolveBlock(i, 0, i + 4, 4);
+            list[i] = new CHeapBlock(i, 0, i + 4, 4);
+        for (INT i = 0; i < nBlocks; ++i)
+            delete list[i];
+    }
+    double dHeapRecords = Now() - dStart;
+
+    dStart = Now();
+    {
+        CObArray list;
+        list.SetSize(nBlocks);
+        CObjectPool pool(sizeof(CDissolveBlock), 4096);
+        for (INT i = 0; i < nBlocks; ++i)
+            list[i] = new (pool) CDissolveBlock(i, 0, i + 4, 4);
         for (INT i = 0; i < nBlocks; ++i)
             delete list[i];
     }
     double dRecords = Now() - dStart;
+
+    dStart = Now();
+    {
+        CBlockOrderIndex index(nBlocks);
+        SeedDissolveRandom(1);
+        volatile INT nSum = 0;
+        while (index.GetCount() > 0)
+            nSum = nSum + index.TakeAt(DrawBlockIndex(index.GetCount()));
+    }
+    double dIndex = Now() - dStart;
 
     dStart = Now();
     volatile INT nSum = 0;
@@ -138,9 +182,10 @@ void TimeParts(int nWidth, int nHeight, int nBlockSize)
         nSum = nSum + DrawBlockIndex(nCount);
     double dDraws = Now() - dStart;
 
-    std::printf("%dx%d b%d parts: draws with list removal %.1f ms, records allocated and freed "
-                "%.1f ms, draws alone %.2f ms\n",
-                nWidth, nHeight, nBlockSize, dRemoval, dRecords, dDraws);
+    std::printf("%dx%d b%d parts: draws with list removal %.1f ms, draws with the index %.2f ms, "
+                "records one heap block each %.2f ms, records from the pool %.2f ms, draws alone "
+                "%.2f ms\n",
+                nWidth, nHeight, nBlockSize, dRemoval, dIndex, dHeapRecords, dRecords, dDraws);
 }
 
 // One block and one wait per call: the call's time is the wait's.
@@ -185,12 +230,14 @@ int main(int argc, char** argv)
     }
     bool bBig = argc > 1 && std::strcmp(argv[1], "big") == 0;
 
-    CompareWithBaselines(pfnTransition, 1920, 1080, 7, 5);
-    CompareWithBaselines(pfnTransition, 1920, 1080, 4, 3);
+    CompareWithBaselines(pfnTransition, 1920, 1080, 7, 15);
+    CompareWithBaselines(pfnTransition, 1920, 1080, 4, 7);
     if (bBig)
-        CompareWithBaselines(pfnTransition, 3840, 2160, 7, 2);
+        CompareWithBaselines(pfnTransition, 3840, 2160, 7, 5);
     TimeParts(1920, 1080, 7);
     TimeParts(1920, 1080, 4);
+    if (bBig)
+        TimeParts(3840, 2160, 7);
     TimePacing(pfnTransition);
 
     FreeLibrary(hModule);

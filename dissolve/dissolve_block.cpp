@@ -10,3 +10,12 @@ CDissolveBlock::CDissolveBlock(LONG nLeft, LONG nTop, LONG nRight, LONG nBottom)
 }
 
 CDissolveBlock::~CDissolveBlock() = default;
+
+void* CDissolveBlock::operator new(size_t /*cbSize*/, CObjectPool& pool)
+{
+    return pool.Allocate();
+}
+
+void CDissolveBlock::operator delete(void* /*pBlock*/, CObjectPool& /*pool*/) {}
+
+void CDissolveBlock::operator delete(void* /*pBlock*/) {}

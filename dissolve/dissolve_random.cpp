@@ -17,16 +17,19 @@ void SeedDissolveRandom(DWORD dwSeed)
 
 INT DrawDissolveRandom()
 {
-    DWORD dwState = g_slotRandomState.GetValue() * 214013u + 2531011u;
-    g_slotRandomState.SetValue(dwState);
-    return static_cast<INT>((dwState >> 16) & 0x7FFFu);
+    CLocalDissolveRandom random;
+    return random.Draw();
 }
 
 INT DrawBlockIndex(INT nCount)
 {
-    if (nCount <= kMaxSingleDrawCount)
-        return DrawDissolveRandom() % nCount;
-    DWORD dwFirst = static_cast<DWORD>(DrawDissolveRandom());
-    DWORD dwSecond = static_cast<DWORD>(DrawDissolveRandom());
-    return static_cast<INT>(((dwFirst << 15) | dwSecond) % static_cast<DWORD>(nCount));
+    CLocalDissolveRandom random;
+    return random.DrawBlockIndex(nCount);
+}
+
+CLocalDissolveRandom::CLocalDissolveRandom() : m_dwState(g_slotRandomState.GetValue()) {}
+
+CLocalDissolveRandom::~CLocalDissolveRandom()
+{
+    g_slotRandomState.SetValue(m_dwState);
 }

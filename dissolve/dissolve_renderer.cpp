@@ -2,12 +2,14 @@
 #include "dissolve/dissolve_renderer.h"
 
 #include "dissolve/abort_flag.h"
+#include "dissolve/block_order_index.h"
 #include "dissolve/calendar_clock.h"
 #include "dissolve/dissolve_block.h"
 #include "dissolve/dissolve_random.h"
 #include "dissolve/pacing_wait.h"
 #include "framework/allocator.h"
 #include "framework/ob_array.h"
+#include "framework/object_pool.h"
 #include "plugin/transition_settings.h"
 
 #include <climits>
@@ -17,6 +19,9 @@ namespace
 {
 
 const INT kBlocksPerBatch = 100;
+const INT kRecordsPerPoolBlock = 4096;
+// How many draws ahead of its use a list entry is fetched.
+const INT kPrefetchDistance = 8;
 
 struct CopyTarget
 {
@@ -61,7 +66,7 @@ LONG Saturate(int64_t nValue)
     return static_cast<LONG>(nValue);
 }
 
-void BuildGrid(CObArray& list, INT nColumns, INT nRows, INT nBlockSize)
+void BuildGrid(CObArray& list, CObjectPool& pool, INT nColumns, INT nRows, INT nBlockSize)
 {
     INT nIndex = 0;
     for (INT nRow = 0; nRow < nRows; ++nRow)
@@ -73,12 +78,20 @@ void BuildGrid(CObArray& list, INT nColumns, INT nRows, INT nBlockSize)
         {
             LONG nLeft = nColumn * nBlockSize;
             LONG nRight = Saturate(static_cast<int64_t>(nLeft) + nBlockSize);
-            list[nIndex++] = new CDissolveBlock(nLeft, nTop, nRight, nBottom);
+            list[nIndex++] = new (pool) CDissolveBlock(nLeft, nTop, nRight, nBottom);
         }
     }
 }
 
-void CopyBlock(const CDissolveBlock& block, const CopyTarget& target)
+// How the offset is applied: by the platform's OffsetRect, as the reference does, or by the
+// same sums computed here, which saves a call into the platform per block.
+enum class EOffset
+{
+    kOffsetRect,
+    kInline,
+};
+
+void CopyBlock(const CDissolveBlock& block, const CopyTarget& target, EOffset offset)
 {
     RECT rc = block.m_rcBlock;
     if (rc.right > target.nWidth)
@@ -90,14 +103,15 @@ void CopyBlock(const CDissolveBlock& block, const CopyTarget& target)
     int64_t nRight = static_cast<int64_t>(rc.right) + target.nOffsetX;
     int64_t nTop = static_cast<int64_t>(rc.top) + target.nOffsetY;
     int64_t nBottom = static_cast<int64_t>(rc.bottom) + target.nOffsetY;
-    if (nLeft == Saturate(nLeft) && nRight == Saturate(nRight) && nTop == Saturate(nTop) &&
-        nBottom == Saturate(nBottom))
+    bool bInRange = nLeft == Saturate(nLeft) && nRight == Saturate(nRight) &&
+                    nTop == Saturate(nTop) && nBottom == Saturate(nBottom);
+    if (bInRange && offset == EOffset::kOffsetRect)
     {
         OffsetRect(&rc, target.nOffsetX, target.nOffsetY);
     }
     else
     {
-        // Beyond the coordinate range: the part that cannot be addressed is not copied.
+        // Beyond the coordinate range, the part that cannot be addressed is not copied.
         rc.left = Saturate(nLeft);
         rc.right = Saturate(nRight);
         rc.top = Saturate(nTop);
@@ -108,9 +122,9 @@ void CopyBlock(const CDissolveBlock& block, const CopyTarget& target)
            rc.left, rc.top, SRCCOPY);
 }
 
-// Copies, deletes and removes the block at a drawn position, up to 100 per batch, with a wait
-// after every batch, until the list is empty or the flag is found clear.
-void RevealBlocks(CObArray& list, const CopyTarget& target, DWORD dwDelay)
+// The reference reveal, step by step: a drawn entry is removed from the list and every later
+// one moves down a place, so each removal costs O(N).
+void RevealByListRemoval(CObArray& list, const CopyTarget& target, DWORD dwDelay)
 {
     if (list.GetSize() == 0)
         return;
@@ -124,7 +138,7 @@ void RevealBlocks(CObArray& list, const CopyTarget& target, DWORD dwDelay)
                 break;
             INT nIndex = DrawBlockIndex(list.GetSize());
             CObject* pBlock = list.GetAt(nIndex);
-            CopyBlock(*static_cast<CDissolveBlock*>(pBlock), target);
+            CopyBlock(*static_cast<CDissolveBlock*>(pBlock), target, EOffset::kOffsetRect);
             delete pBlock;
             list.RemoveAt(nIndex);
         }
@@ -134,7 +148,66 @@ void RevealBlocks(CObArray& list, const CopyTarget& target, DWORD dwDelay)
     }
 }
 
-void RunTransition(const CopyTarget& target, const TransitionSettings& settings)
+// The same order from an index over the list, whose entries stay in place: a taken entry is set
+// to null, so whatever is left at the end is still released from the list. A batch is drawn
+// before its first copy, so that the list entries and records it needs come from memory
+// together rather than one miss at a time. Only another thread can clear the flag inside a
+// batch; the draws it then leaves unused reach nothing that a later transition reads, since
+// every transition seeds afresh and one nested in this one stops with it.
+void RevealByIndex(CObArray& list, CBlockOrderIndex& index, const CopyTarget& target, DWORD dwDelay)
+{
+    if (index.GetCount() == 0)
+        return;
+    INT positions[kBlocksPerBatch];
+    CObject* blocks[kBlocksPerBatch];
+    for (;;)
+    {
+        if (!g_bContinueTransition)
+            return;
+        INT nBatch = index.GetCount() < kBlocksPerBatch ? index.GetCount() : kBlocksPerBatch;
+        // Each entry is read a few draws after its prefetch, and its record is prefetched then,
+        // well before its copy. The generator's state goes back to the thread before the wait,
+        // where a nested transition may draw from it.
+        {
+            CLocalDissolveRandom random;
+            for (INT i = 0; i < nBatch + kPrefetchDistance; ++i)
+            {
+                if (i < nBatch)
+                {
+                    positions[i] = index.TakeAt(random.DrawBlockIndex(index.GetCount()));
+                    __builtin_prefetch(&list[positions[i]], 1);
+                }
+                INT nLagging = i - kPrefetchDistance;
+                if (nLagging >= 0)
+                {
+                    blocks[nLagging] = list.GetAt(positions[nLagging]);
+                    list.SetAt(positions[nLagging], nullptr);
+                    __builtin_prefetch(blocks[nLagging]);
+                }
+            }
+        }
+        INT nCopied = 0;
+        for (; nCopied < nBatch && g_bContinueTransition; ++nCopied)
+        {
+            CopyBlock(*static_cast<CDissolveBlock*>(blocks[nCopied]), target, EOffset::kInline);
+            delete blocks[nCopied];
+        }
+        // Taken but never shown: released like every other record.
+        for (INT i = nCopied; i < nBatch; ++i)
+            delete blocks[i];
+        WaitAndPumpMessages(dwDelay);
+        if (index.GetCount() == 0)
+            return;
+    }
+}
+
+enum class ERevealOrder
+{
+    kByIndex,
+    kByListRemoval,
+};
+
+void RunTransition(const CopyTarget& target, const TransitionSettings& settings, ERevealOrder order)
 {
     INT nColumns = CountSteps(target.nWidth, settings.nBlockSize);
     INT nRows = CountSteps(target.nHeight, settings.nBlockSize);
@@ -143,19 +216,30 @@ void RunTransition(const CopyTarget& target, const TransitionSettings& settings)
     if (nBlocks > INT_MAX)
         ThrowMemoryException();
 
+    // Destroyed in reverse: the records, then their pool, then the list.
     CObArray list;
+    CObjectPool pool(sizeof(CDissolveBlock),
+                     nBlocks < kRecordsPerPoolBlock ? static_cast<size_t>(nBlocks)
+                                                    : static_cast<size_t>(kRecordsPerPoolBlock),
+                     alignof(CDissolveBlock));
     CBlockRecords records(list);
     list.SetSize(static_cast<INT>(nBlocks));
-    BuildGrid(list, nColumns, nRows, settings.nBlockSize);
+    BuildGrid(list, pool, nColumns, nRows, settings.nBlockSize);
 
+    if (order == ERevealOrder::kByListRemoval)
+    {
+        SeedDissolveRandom(ReadCalendarClock());
+        RevealByListRemoval(list, target, static_cast<DWORD>(settings.nDelay));
+        return;
+    }
+    // Allocated with the rest, before the first copy.
+    CBlockOrderIndex index(list.GetSize());
     SeedDissolveRandom(ReadCalendarClock());
-    RevealBlocks(list, target, static_cast<DWORD>(settings.nDelay));
+    RevealByIndex(list, index, target, static_cast<DWORD>(settings.nDelay));
 }
 
-} // namespace
-
-void RunDissolveTransition(HDC hdcDest, HDC hdcSrc, INT nWidth, INT nHeight, INT nOffsetX,
-                           INT nOffsetY, LPCSTR pszSettings)
+void RunTransitionCall(HDC hdcDest, HDC hdcSrc, INT nWidth, INT nHeight, INT nOffsetX, INT nOffsetY,
+                       LPCSTR pszSettings, ERevealOrder order)
 {
     CTransitionNesting nesting;
     TransitionSettings settings = ParseTransitionSettings(pszSettings);
@@ -165,10 +249,26 @@ void RunDissolveTransition(HDC hdcDest, HDC hdcSrc, INT nWidth, INT nHeight, INT
                          nOffsetX, nOffsetY};
     try
     {
-        RunTransition(target, settings);
+        RunTransition(target, settings, order);
     }
     catch (const CMemoryException&)
     {
         // Nothing was copied yet, and the records and the list are released by now.
     }
+}
+
+} // namespace
+
+void RunDissolveTransition(HDC hdcDest, HDC hdcSrc, INT nWidth, INT nHeight, INT nOffsetX,
+                           INT nOffsetY, LPCSTR pszSettings)
+{
+    RunTransitionCall(hdcDest, hdcSrc, nWidth, nHeight, nOffsetX, nOffsetY, pszSettings,
+                      ERevealOrder::kByIndex);
+}
+
+void RunDissolveTransitionByListRemoval(HDC hdcDest, HDC hdcSrc, INT nWidth, INT nHeight,
+                                        INT nOffsetX, INT nOffsetY, LPCSTR pszSettings)
+{
+    RunTransitionCall(hdcDest, hdcSrc, nWidth, nHeight, nOffsetX, nOffsetY, pszSettings,
+                      ERevealOrder::kByListRemoval);
 }

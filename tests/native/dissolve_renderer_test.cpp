@@ -333,21 +333,34 @@ TEST_F(DissolveRendererTest, NestedAfterAbortCopiesNothing)
     sim::DestroyTestWindow(hwnd);
 }
 
-// The first allocation is the list's storage, the next ones the records.
+// Every allocation of a call, the list's storage, the records and the index, failing in turn.
 TEST_F(DissolveRendererTest, AllocationFailureCopiesNothingAndReleasesAll)
 {
-    const long kFailAt[] = {1, 2, 3, 500, 1001};
-    for (long nFailAt : kFailAt)
+    struct Case
     {
-        SCOPED_TRACE(testing::Message() << "allocation " << nFailAt << " fails");
-        sim::ClearLog();
-        long nLive = sim::CountLiveAllocations();
-        sim::FailAllocationAfter(nFailAt);
-        Transition(160, 100, "4,1"); // 1,000 blocks: 1,001 allocations
-        sim::FailAllocationAfter(0);
-        EXPECT_EQ(nLive, sim::CountLiveAllocations());
-        EXPECT_TRUE(sim::GetLog().empty()) << "copied or waited after a failure";
+        int nWidth, nHeight; // at block size 4
+    };
+    const Case kCases[] = {{4, 4}, {160, 100}, {400, 400}};
+    for (const Case& c : kCases)
+    {
+        long nBefore = sim::CountAllocations();
+        Transition(c.nWidth, c.nHeight, "4,0");
+        long nAllocations = sim::CountAllocations() - nBefore;
+        ASSERT_GE(nAllocations, 2) << c.nWidth << "x" << c.nHeight;
+        for (long nFailAt = 1; nFailAt <= nAllocations; ++nFailAt)
+        {
+            SCOPED_TRACE(testing::Message() << c.nWidth << "x" << c.nHeight << ": allocation "
+                                            << nFailAt << " of " << nAllocations << " fails");
+            sim::ClearLog();
+            long nLive = sim::CountLiveAllocations();
+            sim::FailAllocationAfter(nFailAt);
+            Transition(c.nWidth, c.nHeight, "4,1");
+            sim::FailAllocationAfter(0);
+            EXPECT_EQ(nLive, sim::CountLiveAllocations());
+            EXPECT_TRUE(sim::GetLog().empty()) << "copied or waited after a failure";
+        }
     }
+    sim::ClearLog();
     Transition(160, 100, "4,0");
     EXPECT_EQ(1000u, LoggedCopies().size());
 }

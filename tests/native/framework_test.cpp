@@ -2,10 +2,13 @@
 #include "framework/allocator.h"
 #include "framework/ob_array.h"
 #include "framework/object.h"
+#include "framework/object_pool.h"
 #include "platform/sim/sim_control.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace
@@ -134,6 +137,58 @@ TEST_F(FrameworkTest, SizesPast32BitBytesFailWithoutAllocating)
         EXPECT_EQ(nBefore, sim::CountAllocations()) << "size " << nSize;
         EXPECT_EQ(0, list.GetSize());
     }
+}
+
+// The pool serves objects from blocks of its own and gives the blocks back when it goes.
+TEST_F(FrameworkTest, PoolServesObjectsFromLargerBlocks)
+{
+    struct Case
+    {
+        size_t cbObject, nPerBlock, nObjects;
+        long nBlocks; // heap allocations expected
+    };
+    // object size, objects per block, objects taken, blocks allocated
+    const Case kCases[] = {
+        {20, 4, 0, 0}, {20, 4, 1, 1},      {20, 4, 4, 1},
+        {20, 4, 5, 2}, {1, 1000, 2500, 3}, {24, 1, 3, 3},
+    };
+    for (const Case& c : kCases)
+    {
+        SCOPED_TRACE(testing::Message() << c.cbObject << " bytes, " << c.nPerBlock << " per block, "
+                                        << c.nObjects << " taken");
+        long nBefore = sim::CountAllocations();
+        {
+            CObjectPool pool(c.cbObject, c.nPerBlock);
+            std::vector<unsigned char*> objects;
+            for (size_t i = 0; i < c.nObjects; ++i)
+            {
+                unsigned char* pObject = static_cast<unsigned char*>(pool.Allocate());
+                ASSERT_NE(nullptr, pObject);
+                EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(pObject) % alignof(std::max_align_t));
+                std::memset(pObject, static_cast<int>(i & 0xFF), c.cbObject);
+                objects.push_back(pObject);
+            }
+            // No object overlaps another.
+            for (size_t i = 0; i < objects.size(); ++i)
+                ASSERT_EQ(static_cast<unsigned char>(i & 0xFF), objects[i][c.cbObject - 1]);
+            EXPECT_EQ(c.nBlocks, sim::CountAllocations() - nBefore);
+        }
+        EXPECT_EQ(m_nLiveAtStart, sim::CountLiveAllocations()) << "blocks outlived the pool";
+    }
+}
+
+TEST_F(FrameworkTest, PoolRaisesWhenABlockCannotBeHadAndKeepsNoneAfter)
+{
+    {
+        CObjectPool pool(16, 2);
+        pool.Allocate();
+        pool.Allocate();
+        sim::FailAllocationAfter(1);
+        EXPECT_THROW(pool.Allocate(), CMemoryException);
+        sim::FailAllocationAfter(0);
+        EXPECT_NE(nullptr, pool.Allocate());
+    }
+    EXPECT_EQ(m_nLiveAtStart, sim::CountLiveAllocations());
 }
 
 } // namespace

@@ -1,0 +1,52 @@
+// The order-statistic index against a plain vector that erases the taken entry.
+#include "dissolve/block_order_index.h"
+#include "platform/sim/sim_control.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+namespace
+{
+
+// Sizes around powers of two, where the descent's top step changes.
+const INT kSizes[] = {1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 100, 1023, 1024, 1025, 40000};
+
+TEST(BlockOrderIndexTest, TakesTheSamePositionsAsErasingFromAVector)
+{
+    std::mt19937 engine(42);
+    for (INT nSize : kSizes)
+    {
+        for (int nRun = 0; nRun < 4; ++nRun)
+        {
+            CBlockOrderIndex index(nSize);
+            std::vector<INT> remaining(static_cast<size_t>(nSize));
+            for (INT i = 0; i < nSize; ++i)
+                remaining[i] = i;
+            // Run 0 always takes the last, run 1 the first, the others at random.
+            while (!remaining.empty())
+            {
+                ASSERT_EQ(static_cast<INT>(remaining.size()), index.GetCount());
+                INT nRank = nRun == 0   ? index.GetCount() - 1
+                            : nRun == 1 ? 0
+                                        : static_cast<INT>(engine() % remaining.size());
+                INT nExpected = remaining[nRank];
+                remaining.erase(remaining.begin() + nRank);
+                ASSERT_EQ(nExpected, index.TakeAt(nRank))
+                    << "size " << nSize << ", run " << nRun << ", rank " << nRank;
+            }
+            EXPECT_EQ(0, index.GetCount());
+        }
+    }
+}
+
+TEST(BlockOrderIndexTest, EmptyIndexAllocatesNothing)
+{
+    long nBefore = sim::CountAllocations();
+    CBlockOrderIndex index(0);
+    EXPECT_EQ(0, index.GetCount());
+    EXPECT_EQ(nBefore, sim::CountAllocations());
+}
+
+} // namespace
