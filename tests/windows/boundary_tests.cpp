@@ -1,6 +1,6 @@
 // The plug-in's boundary as the built Dissolve.tns presents it: the file, its export table, the
 // informational texts, help and the version block.
-#include "tests/windows/plugin_library.h"
+#include "tests/windows/support/plugin_library.h"
 
 #include <tlhelp32.h>
 #include <windows.h>

@@ -1,6 +1,7 @@
 // The built Dissolve.tns over the life of a host: unloaded and loaded again, called from many
 // threads at once and from many threads that come and go.
-#include "tests/windows/plugin_library.h"
+#include "tests/windows/support/dib_surface.h"
+#include "tests/windows/support/plugin_library.h"
 
 #include <windows.h>
 
@@ -22,88 +23,43 @@ const char kAuthorInfo[] = "Dissolve Transition Plugin\r\n"
 class CPagePair
 {
   public:
-    CPagePair(int nWidth, int nHeight) : m_nPixels(nWidth * nHeight)
+    CPagePair(int nWidth, int nHeight) : m_source(nWidth, nHeight), m_dest(nWidth, nHeight)
     {
-        m_hdcSource = CreatePage(nWidth, nHeight, m_hSourceBitmap, m_hSourceOld, m_pSource);
-        m_hdcDest = CreatePage(nWidth, nHeight, m_hDestBitmap, m_hDestOld, m_pDest);
         if (IsValid())
         {
-            for (int i = 0; i < m_nPixels; ++i)
-            {
-                m_pSource[i] = 0x00100000u + static_cast<DWORD>(i);
-                m_pDest[i] = 0;
-            }
+            DWORD* pSource = m_source.Pixels();
+            for (int i = 0; i < m_source.PixelCount(); ++i)
+                pSource[i] = 0x00100000u + static_cast<DWORD>(i);
+            m_dest.Fill(0);
         }
     }
-    ~CPagePair()
-    {
-        ReleasePage(m_hdcSource, m_hSourceBitmap, m_hSourceOld);
-        ReleasePage(m_hdcDest, m_hDestBitmap, m_hDestOld);
-    }
-    CPagePair(const CPagePair&) = delete;
-    CPagePair& operator=(const CPagePair&) = delete;
 
     bool IsValid() const
     {
-        return m_pSource != nullptr && m_pDest != nullptr;
+        return m_source.IsValid() && m_dest.IsValid();
     }
     HDC Source() const
     {
-        return m_hdcSource;
+        return m_source.Dc();
     }
     HDC Dest() const
     {
-        return m_hdcDest;
+        return m_dest.Dc();
     }
     // Pixels of the destination that do not show the new page yet.
     int CountUncopied() const
     {
-        GdiFlush();
+        const DWORD* pSource = m_source.Pixels();
+        const DWORD* pDest = m_dest.Pixels();
         int cUncopied = 0;
-        for (int i = 0; i < m_nPixels; ++i)
-            cUncopied += m_pDest[i] != m_pSource[i] ? 1 : 0;
+        for (int i = 0; i < m_dest.PixelCount(); ++i)
+            cUncopied += pDest[i] != pSource[i] ? 1 : 0;
         return cUncopied;
     }
 
   private:
-    static HDC CreatePage(int nWidth, int nHeight, HBITMAP& hBitmap, HGDIOBJ& hOld, DWORD*& pBits)
-    {
-        BITMAPINFO info = {};
-        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = nWidth;
-        info.bmiHeader.biHeight = -nHeight;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
-        HDC hdc = CreateCompatibleDC(nullptr);
-        void* pvBits = nullptr;
-        hBitmap = CreateDIBSection(hdc, &info, DIB_RGB_COLORS, &pvBits, nullptr, 0);
-        if (hdc != nullptr && hBitmap != nullptr)
-        {
-            hOld = SelectObject(hdc, hBitmap);
-            pBits = static_cast<DWORD*>(pvBits);
-        }
-        return hdc;
-    }
-    static void ReleasePage(HDC hdc, HBITMAP hBitmap, HGDIOBJ hOld)
-    {
-        if (hOld != nullptr)
-            SelectObject(hdc, hOld);
-        if (hBitmap != nullptr)
-            DeleteObject(hBitmap);
-        if (hdc != nullptr)
-            DeleteDC(hdc);
-    }
-
-    int m_nPixels;
-    HDC m_hdcSource = nullptr;
-    HDC m_hdcDest = nullptr;
-    HBITMAP m_hSourceBitmap = nullptr;
-    HBITMAP m_hDestBitmap = nullptr;
-    HGDIOBJ m_hSourceOld = nullptr;
-    HGDIOBJ m_hDestOld = nullptr;
-    DWORD* m_pSource = nullptr;
-    DWORD* m_pDest = nullptr;
+    CDibSurface m_source;
+    CDibSurface m_dest;
 };
 
 // A small transition without pauses: 40 x 30 pixels in blocks of 4, a little over one batch.

@@ -2,7 +2,7 @@
 // dialog's modal loop on Wine's dialog manager and up-down controls.
 #include "resources/resource.h"
 #include "tests/windows/dialog_driver.h"
-#include "tests/windows/plugin_library.h"
+#include "tests/windows/support/plugin_library.h"
 
 #include <windows.h>
 

@@ -1,6 +1,7 @@
 // The transition of the built Dissolve.tns on the real platform: DIB sections in memory DCs,
 // posted input, the quit request, and reloading the module.
-#include "tests/windows/plugin_library.h"
+#include "tests/windows/support/dib_surface.h"
+#include "tests/windows/support/plugin_library.h"
 
 #include <gtest/gtest.h>
 
@@ -9,75 +10,6 @@
 
 namespace
 {
-
-// A 32-bit top-down DIB section selected into its own memory DC.
-class CDibSurface
-{
-  public:
-    CDibSurface(int nWidth, int nHeight) : m_nWidth(nWidth), m_nHeight(nHeight)
-    {
-        BITMAPINFO info = {};
-        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = nWidth;
-        info.bmiHeader.biHeight = -nHeight;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
-        m_hdc = CreateCompatibleDC(nullptr);
-        void* pBits = nullptr;
-        m_hBitmap = CreateDIBSection(m_hdc, &info, DIB_RGB_COLORS, &pBits, nullptr, 0);
-        m_pPixels = static_cast<DWORD*>(pBits);
-        if (m_hdc != nullptr && m_hBitmap != nullptr)
-            m_hOldBitmap = SelectObject(m_hdc, m_hBitmap);
-    }
-    ~CDibSurface()
-    {
-        if (m_hOldBitmap != nullptr)
-            SelectObject(m_hdc, m_hOldBitmap);
-        if (m_hBitmap != nullptr)
-            DeleteObject(m_hBitmap);
-        if (m_hdc != nullptr)
-            DeleteDC(m_hdc);
-    }
-    CDibSurface(const CDibSurface&) = delete;
-    CDibSurface& operator=(const CDibSurface&) = delete;
-
-    bool IsValid() const
-    {
-        return m_hOldBitmap != nullptr && m_pPixels != nullptr;
-    }
-    HDC Dc() const
-    {
-        return m_hdc;
-    }
-    DWORD& Pixel(int x, int y)
-    {
-        GdiFlush();
-        return m_pPixels[y * m_nWidth + x];
-    }
-    void Fill(DWORD dwPixel)
-    {
-        GdiFlush();
-        for (int i = 0; i < m_nWidth * m_nHeight; ++i)
-            m_pPixels[i] = dwPixel;
-    }
-    // Every pixel different, so a copy from the wrong place shows.
-    void FillPattern()
-    {
-        GdiFlush();
-        for (int y = 0; y < m_nHeight; ++y)
-            for (int x = 0; x < m_nWidth; ++x)
-                m_pPixels[y * m_nWidth + x] = 0x00000000u | (static_cast<DWORD>(y) << 12) | x;
-    }
-
-  private:
-    int m_nWidth;
-    int m_nHeight;
-    HDC m_hdc = nullptr;
-    HBITMAP m_hBitmap = nullptr;
-    HGDIOBJ m_hOldBitmap = nullptr;
-    DWORD* m_pPixels = nullptr;
-};
 
 const int kSurfaceWidth = 320;
 const int kSurfaceHeight = 200;

@@ -1,4 +1,4 @@
-// Test helper: Dissolve.tns loaded from beside the test program, and its entry points by name.
+// Dissolve.tns loaded from beside the test or benchmark program, and its entry points by name.
 #pragma once
 
 #include <windows.h>
