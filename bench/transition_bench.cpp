@@ -1,12 +1,13 @@
 // Under wine: a real delay-0 transition of Dissolve.tns between two DIB sections, timed beside
 // baselines that make the same BitBlt calls in row-major and in random order; the parts of the
 // work on their own; and the pacing of the waits.
-#include "bench/dib_surface.h"
 #include "dissolve/block_order_index.h"
 #include "dissolve/dissolve_block.h"
 #include "dissolve/dissolve_random.h"
 #include "framework/ob_array.h"
 #include "framework/object_pool.h"
+#include "tests/windows/support/dib_surface.h"
+#include "tests/windows/support/plugin_library.h"
 
 #include <windows.h>
 
@@ -19,8 +20,6 @@
 
 namespace
 {
-
-typedef void(__cdecl* PFN_DOPAGETRANSITION)(HDC, HDC, int, int, int, int, DWORD, char*);
 
 double Now()
 {
@@ -88,6 +87,7 @@ void CompareWithBaselines(PFN_DOPAGETRANSITION pfnTransition, int nWidth, int nH
         std::printf("%dx%d: no DIB sections\n", nWidth, nHeight);
         return;
     }
+    source.FillPattern();
     std::vector<Rect> rowMajor = GridCopies(nWidth, nHeight, nBlockSize);
     // The order a transition seeded now would reveal: the copies it must make, in its order.
     std::vector<Rect> randomOrder;
@@ -218,11 +218,9 @@ void TimePacing(PFN_DOPAGETRANSITION pfnTransition)
 // Arguments: "big" adds 3840x2160.
 int main(int argc, char** argv)
 {
-    HMODULE hModule = LoadLibraryA("Dissolve.tns");
+    CPluginLibrary library;
     PFN_DOPAGETRANSITION pfnTransition =
-        hModule != nullptr ? reinterpret_cast<PFN_DOPAGETRANSITION>(reinterpret_cast<void*>(
-                                 GetProcAddress(hModule, "kvPlg_Transition_DoPageTransition")))
-                           : nullptr;
+        library.Find<PFN_DOPAGETRANSITION>("kvPlg_Transition_DoPageTransition");
     if (pfnTransition == nullptr)
     {
         std::printf("Dissolve.tns or its transition export not found\n");
@@ -239,7 +237,5 @@ int main(int argc, char** argv)
     if (bBig)
         TimeParts(3840, 2160, 7);
     TimePacing(pfnTransition);
-
-    FreeLibrary(hModule);
     return 0;
 }

@@ -1,7 +1,8 @@
 // Under wine: 1,000 delay-0 transitions of 640x480 b7, then aborted ones and ones that run out of
 // memory, with the process's GDI objects and committed heap before and after each, so that a
 // leak on any path shows.
-#include "bench/dib_surface.h"
+#include "tests/windows/support/dib_surface.h"
+#include "tests/windows/support/plugin_library.h"
 
 #include <windows.h>
 
@@ -11,8 +12,6 @@
 
 namespace
 {
-
-typedef void(__cdecl* PFN_DOPAGETRANSITION)(HDC, HDC, int, int, int, int, DWORD, char*);
 
 struct Usage
 {
@@ -76,11 +75,9 @@ LRESULT CALLBACK QuietWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
 
 int main()
 {
-    HMODULE hModule = LoadLibraryA("Dissolve.tns");
+    CPluginLibrary library;
     PFN_DOPAGETRANSITION pfnTransition =
-        hModule != nullptr ? reinterpret_cast<PFN_DOPAGETRANSITION>(reinterpret_cast<void*>(
-                                 GetProcAddress(hModule, "kvPlg_Transition_DoPageTransition")))
-                           : nullptr;
+        library.Find<PFN_DOPAGETRANSITION>("kvPlg_Transition_DoPageTransition");
     if (pfnTransition == nullptr)
     {
         std::printf("Dissolve.tns or its transition export not found\n");
@@ -99,6 +96,7 @@ int main()
         std::printf("no surfaces or window\n");
         return 1;
     }
+    source.FillPattern();
     char szFast[] = "7,0";
     char szPaced[] = "7,1";
 
@@ -143,6 +141,5 @@ int main()
     }
 
     DestroyWindow(hwnd);
-    FreeLibrary(hModule);
     return 0;
 }
