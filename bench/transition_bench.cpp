@@ -219,8 +219,7 @@ void TimePacing(PFN_DOPAGETRANSITION pfnTransition)
 int main(int argc, char** argv)
 {
     CPluginLibrary library;
-    PFN_DOPAGETRANSITION pfnTransition =
-        library.Find<PFN_DOPAGETRANSITION>("kvPlg_Transition_DoPageTransition");
+    PFN_DOPAGETRANSITION pfnTransition = library.FindTransition();
     if (pfnTransition == nullptr)
     {
         std::printf("Dissolve.tns or its transition export not found\n");

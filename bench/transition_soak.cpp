@@ -76,8 +76,7 @@ LRESULT CALLBACK QuietWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
 int main()
 {
     CPluginLibrary library;
-    PFN_DOPAGETRANSITION pfnTransition =
-        library.Find<PFN_DOPAGETRANSITION>("kvPlg_Transition_DoPageTransition");
+    PFN_DOPAGETRANSITION pfnTransition = library.FindTransition();
     if (pfnTransition == nullptr)
     {
         std::printf("Dissolve.tns or its transition export not found\n");

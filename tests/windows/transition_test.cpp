@@ -32,7 +32,7 @@ class TransitionTest : public ::testing::Test
     void SetUp() override
     {
         ASSERT_NE(nullptr, m_library.Handle()) << "Dissolve.tns did not load";
-        m_pfnTransition = m_library.Find<PFN_DOPAGETRANSITION>("kvPlg_Transition_DoPageTransition");
+        m_pfnTransition = m_library.FindTransition();
         ASSERT_NE(nullptr, m_pfnTransition);
         ASSERT_TRUE(m_source.IsValid() && m_dest.IsValid());
         m_source.FillPattern();
@@ -211,8 +211,7 @@ TEST_F(TransitionTest, ReloadedModuleCopiesAsBefore)
 
     CPluginLibrary library;
     ASSERT_NE(nullptr, library.Handle());
-    PFN_DOPAGETRANSITION pfnTransition =
-        library.Find<PFN_DOPAGETRANSITION>("kvPlg_Transition_DoPageTransition");
+    PFN_DOPAGETRANSITION pfnTransition = library.FindTransition();
     ASSERT_NE(nullptr, pfnTransition);
     m_dest.Fill(kUntouched);
     char szSettings[] = "7,1";

@@ -51,6 +51,11 @@ class CPluginLibrary
                                           GetProcAddress(m_hModule, pszName)))
                                     : nullptr;
     }
+    // The entry point most programs call.
+    PFN_DOPAGETRANSITION FindTransition() const
+    {
+        return Find<PFN_DOPAGETRANSITION>("kvPlg_Transition_DoPageTransition");
+    }
 
   private:
     HMODULE m_hModule;
