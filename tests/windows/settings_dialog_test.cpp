@@ -136,6 +136,17 @@ class SettingsDialog : public testing::Test
     std::vector<MessageBoxSeen> m_boxes;
 };
 
+// Types into the boxes; a null text leaves its box as it is.
+std::vector<DriverStep> TypeIntoBoxes(const char* pszBlockSize, const char* pszDelay)
+{
+    std::vector<DriverStep> steps;
+    if (pszBlockSize != nullptr)
+        steps.push_back(SetText(IDC_BLOCK_SIZE, pszBlockSize));
+    if (pszDelay != nullptr)
+        steps.push_back(SetText(IDC_DELAY, pszDelay));
+    return steps;
+}
+
 std::string Describe(const std::vector<MessageBoxSeen>& boxes)
 {
     std::string str;
@@ -235,11 +246,7 @@ TEST_F(SettingsDialog, OkHandsBackTheAcceptedValues)
                      (c.pszBlockSize ? c.pszBlockSize : "-") + " / " +
                      (c.pszDelay ? c.pszDelay : "-"));
         CHostWindow host(100, 100, 640, 480);
-        std::vector<DriverStep> steps;
-        if (c.pszBlockSize != nullptr)
-            steps.push_back(SetText(IDC_BLOCK_SIZE, c.pszBlockSize));
-        if (c.pszDelay != nullptr)
-            steps.push_back(SetText(IDC_DELAY, c.pszDelay));
+        std::vector<DriverStep> steps = TypeIntoBoxes(c.pszBlockSize, c.pszDelay);
         steps.push_back(Click(IDOK));
         SettingsCall call = Run(c.pszSettings, steps);
         EXPECT_EQ(c.pszExpected, call.Text());
@@ -356,11 +363,7 @@ TEST_F(SettingsDialog, CancelEscAndCloseBoxHandBackTheTextAsReceived)
         SCOPED_TRACE(std::string("settings ") + (c.pszSettings ? c.pszSettings : "(null)") +
                      ", by " + std::to_string(c.by));
         CHostWindow host(100, 100, 640, 480);
-        std::vector<DriverStep> steps;
-        if (c.pszBlockSize != nullptr)
-            steps.push_back(SetText(IDC_BLOCK_SIZE, c.pszBlockSize));
-        if (c.pszDelay != nullptr)
-            steps.push_back(SetText(IDC_DELAY, c.pszDelay));
+        std::vector<DriverStep> steps = TypeIntoBoxes(c.pszBlockSize, c.pszDelay);
         if (c.by == kCancelButton)
             steps.push_back(Click(IDCANCEL));
         else if (c.by == kEscape)
