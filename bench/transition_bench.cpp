@@ -127,60 +127,70 @@ class CHeapBlock : public CObject
     RECT m_rcBlock;
 };
 
+// The milliseconds one run of the work takes.
+template <typename F> double TimeMs(F fnWork)
+{
+    double dStart = Now();
+    fnWork();
+    return Now() - dStart;
+}
+
 // The transition's own work without the copies, each part alone, on this platform's heap.
 void TimeParts(int nWidth, int nHeight, int nBlockSize)
 {
     INT nBlocks = static_cast<INT>(GridCopies(nWidth, nHeight, nBlockSize).size());
 
-    double dStart = Now();
-    {
-        CObArray list;
-        list.SetSize(nBlocks);
-        SeedDissolveRandom(1);
-        while (list.GetSize() > 0)
-            list.RemoveAt(DrawBlockIndex(list.GetSize()));
-    }
-    double dRemoval = Now() - dStart;
+    double dRemoval = TimeMs(
+        [nBlocks]
+        {
+            CObArray list;
+            list.SetSize(nBlocks);
+            SeedDissolveRandom(1);
+            while (list.GetSize() > 0)
+                list.RemoveAt(DrawBlockIndex(list.GetSize()));
+        });
 
-    dStart = Now();
-    {
-        CObArray list;
-        list.SetSize(nBlocks);
-        for (INT i = 0; i < nBlocks; ++i)
-            list[i] = new CHeapBlock(i, 0, i + 4, 4);
-        for (INT i = 0; i < nBlocks; ++i)
-            delete list[i];
-    }
-    double dHeapRecords = Now() - dStart;
+    double dHeapRecords = TimeMs(
+        [nBlocks]
+        {
+            CObArray list;
+            list.SetSize(nBlocks);
+            for (INT i = 0; i < nBlocks; ++i)
+                list[i] = new CHeapBlock(i, 0, i + 4, 4);
+            for (INT i = 0; i < nBlocks; ++i)
+                delete list[i];
+        });
 
-    dStart = Now();
-    {
-        CObArray list;
-        list.SetSize(nBlocks);
-        CObjectPool pool(sizeof(CDissolveBlock), 4096);
-        for (INT i = 0; i < nBlocks; ++i)
-            list[i] = new (pool) CDissolveBlock(i, 0, i + 4, 4);
-        for (INT i = 0; i < nBlocks; ++i)
-            delete list[i];
-    }
-    double dRecords = Now() - dStart;
+    double dRecords = TimeMs(
+        [nBlocks]
+        {
+            CObArray list;
+            list.SetSize(nBlocks);
+            CObjectPool pool(sizeof(CDissolveBlock), 4096);
+            for (INT i = 0; i < nBlocks; ++i)
+                list[i] = new (pool) CDissolveBlock(i, 0, i + 4, 4);
+            for (INT i = 0; i < nBlocks; ++i)
+                delete list[i];
+        });
 
-    dStart = Now();
-    {
-        CBlockOrderIndex index(nBlocks);
-        SeedDissolveRandom(1);
-        volatile INT nSum = 0;
-        while (index.GetCount() > 0)
-            nSum = nSum + index.TakeAt(DrawBlockIndex(index.GetCount()));
-    }
-    double dIndex = Now() - dStart;
+    double dIndex = TimeMs(
+        [nBlocks]
+        {
+            CBlockOrderIndex index(nBlocks);
+            SeedDissolveRandom(1);
+            volatile INT nSum = 0;
+            while (index.GetCount() > 0)
+                nSum = nSum + index.TakeAt(DrawBlockIndex(index.GetCount()));
+        });
 
-    dStart = Now();
-    volatile INT nSum = 0;
-    SeedDissolveRandom(1);
-    for (INT nCount = nBlocks; nCount > 0; --nCount)
-        nSum = nSum + DrawBlockIndex(nCount);
-    double dDraws = Now() - dStart;
+    double dDraws = TimeMs(
+        [nBlocks]
+        {
+            volatile INT nSum = 0;
+            SeedDissolveRandom(1);
+            for (INT nCount = nBlocks; nCount > 0; --nCount)
+                nSum = nSum + DrawBlockIndex(nCount);
+        });
 
     std::printf("%dx%d b%d parts: draws with list removal %.1f ms, draws with the index %.2f ms, "
                 "records one heap block each %.2f ms, records from the pool %.2f ms, draws alone "
