@@ -9,18 +9,10 @@ namespace
 {
 
 const UINT kBitsPerWord = 32;
-// The tree counts leaves of this many words, which keeps it small enough for the first-level
-// cache; a leaf is searched word by word.
-const UINT kWordsPerLeaf = 8;
-const UINT kBitsPerLeaf = kBitsPerWord * kWordsPerLeaf;
-
-UINT CountBits(UINT uWord)
-{
-    uWord = uWord - ((uWord >> 1) & 0x55555555u);
-    uWord = (uWord & 0x33333333u) + ((uWord >> 2) & 0x33333333u);
-    uWord = (uWord + (uWord >> 4)) & 0x0F0F0F0Fu;
-    return (uWord * 0x01010101u) >> 24;
-}
+// Children per node: eight counts are compared at once rather than one by one, and five levels
+// cover a 3840x2160 grid of 4-pixel blocks. Wider nodes measured slower: every position taken
+// lowers the counts of all the later children of each node on its way.
+const UINT kFanOut = 8;
 
 // Set bits of each byte value, and the bit number of each of its set bits in order.
 struct ByteTables
@@ -66,23 +58,66 @@ UINT SelectBit(UINT uWord, UINT uRank)
     return uShift + kByteTables.select[(uWord >> uShift) & 0xFFu][uRank];
 }
 
+UINT DivideRoundingUp(UINT uCount, UINT uBy)
+{
+    return uCount / uBy + (uCount % uBy != 0 ? 1 : 0);
+}
+
+// For each child of the node whose range starts at nFirst, what lies before it: the part of its
+// range below the count, as every position below it is present at first.
+void FillStarts(INT* pStarts, uint64_t nPositions, uint64_t nFirst, uint64_t nChildSpan)
+{
+    uint64_t nInNode = nPositions > nFirst ? nPositions - nFirst : 0;
+    for (UINT uChild = 0; uChild < kFanOut; ++uChild)
+    {
+        uint64_t nBefore = uChild * nChildSpan;
+        pStarts[uChild] = static_cast<INT>(nBefore < nInNode ? nBefore : nInNode);
+    }
+}
+
+// The child of a node that holds the nRank-th of its positions, that rank made relative to the
+// child, and the position taken: the child is the last one with no more than the rank before
+// it, and every later child has one fewer before it. Counts and ranks stay below 2^31, so the
+// compares are signed ones, which the processor does in one step.
+UINT TakeFromNode(INT* pStarts, INT& nRank)
+{
+    UINT uAtOrBelow = 0;
+    for (UINT uChild = 0; uChild < kFanOut; ++uChild)
+        uAtOrBelow += static_cast<UINT>(pStarts[uChild] <= nRank);
+    UINT uChosen = uAtOrBelow - 1;
+    nRank -= pStarts[uChosen];
+    for (UINT uChild = 0; uChild < kFanOut; ++uChild)
+        pStarts[uChild] -= static_cast<INT>(uChild > uChosen);
+    return uChosen;
+}
+
 } // namespace
 
 CBlockOrderIndex::CBlockOrderIndex(INT nCount)
-    : m_pTree(nullptr), m_pWords(nullptr), m_uTreeSize(0), m_nRemaining(0)
+    : m_pWords(nullptr), m_levels(), m_uLevels(0), m_nRemaining(0)
 {
     if (nCount <= 0)
         return;
-    UINT uLeaves = (static_cast<UINT>(nCount) + kBitsPerLeaf - 1) / kBitsPerLeaf;
-    UINT uWords = uLeaves * kWordsPerLeaf;
-    m_uTreeSize = 1;
-    while (m_uTreeSize < uLeaves)
-        m_uTreeSize <<= 1;
-    uint64_t cbIndex = (static_cast<uint64_t>(m_uTreeSize) + 1 + uWords) * sizeof(UINT);
-    if (cbIndex > 0xFFFFFFFFu)
+    const uint64_t nPositions = static_cast<uint64_t>(nCount);
+
+    // Levels of nodes over the words, up to a single root.
+    UINT levelNodes[kMaxLevels];
+    UINT uChildren = DivideRoundingUp(static_cast<UINT>(nCount), kBitsPerWord);
+    do
+    {
+        uChildren = DivideRoundingUp(uChildren, kFanOut);
+        levelNodes[m_uLevels++] = uChildren;
+    } while (uChildren > 1);
+
+    // The words, padded to fill the lowest level's nodes, then the levels from the lowest up.
+    UINT uWords = levelNodes[0] * kFanOut;
+    uint64_t nUints = uWords;
+    for (UINT uLevel = 0; uLevel < m_uLevels; ++uLevel)
+        nUints += static_cast<uint64_t>(levelNodes[uLevel]) * kFanOut;
+    if (nUints * sizeof(UINT) > 0xFFFFFFFFu)
         ThrowMemoryException();
-    m_pTree = static_cast<UINT*>(AllocateFrameworkMemory(static_cast<size_t>(cbIndex)));
-    m_pWords = m_pTree + m_uTreeSize + 1;
+    m_pWords =
+        static_cast<UINT*>(AllocateFrameworkMemory(static_cast<size_t>(nUints * sizeof(UINT))));
     m_nRemaining = nCount;
 
     // Full words, then one holding only the positions below the count, then empty ones.
@@ -93,59 +128,32 @@ CBlockOrderIndex::CBlockOrderIndex(INT nCount)
     if (uLastBits != 0)
         m_pWords[uFullWords] = (1u << uLastBits) - 1u;
 
-    // Leaf counts into the tree in one pass: each node passes its sum on to its parent.
-    m_pTree[0] = 0;
-    for (UINT i = 1; i <= m_uTreeSize; ++i)
+    INT* pNext = reinterpret_cast<INT*>(m_pWords + uWords);
+    uint64_t nChildSpan = kBitsPerWord;
+    for (UINT uLevel = 0; uLevel < m_uLevels; ++uLevel)
     {
-        UINT uCount = 0;
-        for (UINT w = 0; i <= uLeaves && w < kWordsPerLeaf; ++w)
-            uCount += CountBits(m_pWords[(i - 1) * kWordsPerLeaf + w]);
-        m_pTree[i] = uCount;
-    }
-    for (UINT i = 1; i <= m_uTreeSize; ++i)
-    {
-        UINT uParent = i + (i & (0u - i));
-        if (uParent <= m_uTreeSize)
-            m_pTree[uParent] += m_pTree[i];
+        m_levels[uLevel] = pNext;
+        for (UINT uNode = 0; uNode < levelNodes[uLevel]; ++uNode)
+            FillStarts(pNext + uNode * kFanOut, nPositions, uNode * kFanOut * nChildSpan,
+                       nChildSpan);
+        pNext += static_cast<size_t>(levelNodes[uLevel]) * kFanOut;
+        nChildSpan *= kFanOut;
     }
 }
 
 CBlockOrderIndex::~CBlockOrderIndex()
 {
-    FreeFrameworkMemory(m_pTree);
+    FreeFrameworkMemory(m_pWords);
 }
 
-// One descent by halving steps finds the leaf and, on the way, takes one from every node whose
-// range holds it: those are the nodes the descent does not step over.
 INT CBlockOrderIndex::TakeAt(INT nRank)
 {
-    UINT uRank = static_cast<UINT>(nRank);
-    UINT uLeaf = 0;
-    for (UINT uStep = m_uTreeSize; uStep != 0; uStep >>= 1)
-    {
-        UINT uNext = uLeaf + uStep;
-        UINT uCount = m_pTree[uNext];
-        UINT uPast = 0u - static_cast<UINT>(uCount <= uRank);
-        uRank -= uCount & uPast;
-        uLeaf += uStep & uPast;
-        m_pTree[uNext] = uCount - (1u & ~uPast);
-    }
-    // The word of the leaf that holds it; the counts do not depend on one another.
-    const UINT* pLeaf = m_pWords + uLeaf * kWordsPerLeaf;
-    UINT counts[kWordsPerLeaf];
-    for (UINT w = 0; w < kWordsPerLeaf; ++w)
-        counts[w] = CountBits(pLeaf[w]);
-    UINT uWord = uLeaf * kWordsPerLeaf;
-    UINT uDone = 0;
-    for (UINT w = 0; w + 1 < kWordsPerLeaf; ++w)
-    {
-        UINT uPast = ~uDone & (0u - static_cast<UINT>(counts[w] <= uRank));
-        uRank -= counts[w] & uPast;
-        uWord += 1 & uPast;
-        uDone |= ~uPast;
-    }
-    UINT uBit = SelectBit(m_pWords[uWord], uRank);
-    m_pWords[uWord] &= ~(1u << uBit);
+    UINT uNode = 0;
+    for (UINT uLevel = m_uLevels; uLevel-- > 0;)
+        uNode = uNode * kFanOut + TakeFromNode(m_levels[uLevel] + uNode * kFanOut, nRank);
+    // uNode is now a word.
+    UINT uBit = SelectBit(m_pWords[uNode], static_cast<UINT>(nRank));
+    m_pWords[uNode] &= ~(1u << uBit);
     --m_nRemaining;
-    return static_cast<INT>(uWord * kBitsPerWord + uBit);
+    return static_cast<INT>(uNode * kBitsPerWord + uBit);
 }

@@ -9,7 +9,7 @@ class CBlockOrderIndex
 {
   public:
     // Every position from 0 to nCount - 1 present. Memory from the framework's allocation path,
-    // under half a byte per position: raises CMemoryException when it runs out.
+    // about a quarter of a byte per position: raises CMemoryException when it runs out.
     explicit CBlockOrderIndex(INT nCount);
     ~CBlockOrderIndex();
 
@@ -25,11 +25,13 @@ class CBlockOrderIndex
     INT TakeAt(INT nRank);
 
   private:
-    // One bit per position, 32 to a word, 8 words to a leaf, and a Fenwick tree over the leaves'
-    // counts, 1-based and padded to a power of two: m_pTree[i] counts the positions left in the
-    // lowbit(i) leaves that end at leaf i. Both small enough to stay in the cache.
-    UINT* m_pTree;
+    // One bit per position, 32 to a word, under a tree of a few levels whose nodes each cover
+    // 8 children (words, at the lowest level): a node holds, for each child, how many positions
+    // are left in the children before it. A descent is one short scan per level, its compares
+    // independent of one another, so it takes a few steps where a binary tree takes twenty.
+    static const UINT kMaxLevels = 12;
     UINT* m_pWords;
-    UINT m_uTreeSize;
+    INT* m_levels[kMaxLevels];
+    UINT m_uLevels;
     INT m_nRemaining;
 };

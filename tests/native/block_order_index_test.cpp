@@ -10,8 +10,10 @@
 namespace
 {
 
-// Sizes around powers of two, where the descent's top step changes.
-const INT kSizes[] = {1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 100, 1023, 1024, 1025, 40000};
+// Sizes around a word (32 positions) and each eighth-power multiple of it, where the tree gains
+// a level and the last node of a level is full or holds one.
+const INT kSizes[] = {1,   2,   3,    5,    31,   32,    33,    100,   255,
+                      256, 257, 2047, 2048, 2049, 16383, 16384, 16385, 40000};
 
 TEST(BlockOrderIndexTest, TakesTheSamePositionsAsErasingFromAVector)
 {
