@@ -42,20 +42,20 @@ constexpr ByteTables kByteTables = MakeByteTables();
 // Masks, not branches, in the searches below: which way each step goes is a coin toss that the
 // processor cannot predict.
 
-// The bit number of the uRank-th set bit (0-based) of a word that has more than uRank.
+// The bit number of the uRank-th set bit (0-based) of a word that has more than uRank. The
+// byte counts do not depend on the rank, so only the three compares wait for it.
 UINT SelectBit(UINT uWord, UINT uRank)
 {
-    UINT uShift = 0;
-    UINT uDone = 0;
-    for (UINT uByte = 0; uByte < 3; ++uByte)
-    {
-        UINT uCount = kByteTables.count[(uWord >> (8 * uByte)) & 0xFFu];
-        UINT uPast = ~uDone & (0u - static_cast<UINT>(uCount <= uRank));
-        uRank -= uCount & uPast;
-        uShift += 8 & uPast;
-        uDone |= ~uPast;
-    }
-    return uShift + kByteTables.select[(uWord >> uShift) & 0xFFu][uRank];
+    UINT uCount0 = kByteTables.count[uWord & 0xFFu];
+    UINT uCount1 = kByteTables.count[(uWord >> 8) & 0xFFu];
+    UINT uCount2 = kByteTables.count[(uWord >> 16) & 0xFFu];
+    // All ones when the rank lies past the first one, two or three bytes.
+    UINT uPast1 = 0u - static_cast<UINT>(uCount0 <= uRank);
+    UINT uPast2 = 0u - static_cast<UINT>(uCount0 + uCount1 <= uRank);
+    UINT uPast3 = 0u - static_cast<UINT>(uCount0 + uCount1 + uCount2 <= uRank);
+    UINT uByte = (uPast1 & 1u) + (uPast2 & 1u) + (uPast3 & 1u);
+    uRank -= (uCount0 & uPast1) + (uCount1 & uPast2) + (uCount2 & uPast3);
+    return 8 * uByte + kByteTables.select[(uWord >> (8 * uByte)) & 0xFFu][uRank];
 }
 
 UINT DivideRoundingUp(UINT uCount, UINT uBy)
