@@ -162,8 +162,8 @@ INT_PTR CDialog::DoModal()
     modalOwner.Restore();
     if (bWasActive && hWndOwner != nullptr)
         SetActiveWindow(hWndOwner);
+    // Its WM_NCDESTROY lets go of the attached controls.
     DestroyWindow();
-    DetachControls();
 
     // The host's own loop must still see the quit, with the code it was given.
     if (bQuit)
