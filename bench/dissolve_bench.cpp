@@ -93,7 +93,12 @@ void BM_IndexTake(benchmark::State& state)
     for (auto _ : state)
     {
         CIterationTimer timer(elapsed);
-        CBlockOrderIndex index(nBlocks);
+        CBlockOrderIndex index;
+        if (!index.Create(nBlocks))
+        {
+            state.SkipWithError("no memory for the index");
+            break;
+        }
         SeedDissolveRandom(1);
         INT nSum = 0;
         while (index.GetCount() > 0)
@@ -112,7 +117,11 @@ void BM_ListRemoval(benchmark::State& state)
     {
         CIterationTimer timer(elapsed);
         CObArray list;
-        list.SetSize(nBlocks);
+        if (!list.SetSize(nBlocks))
+        {
+            state.SkipWithError("no memory for the list");
+            break;
+        }
         SeedDissolveRandom(1);
         while (list.GetSize() > 0)
             list.RemoveAt(DrawBlockIndex(list.GetSize()));
@@ -126,7 +135,11 @@ void BM_Records(benchmark::State& state)
 {
     INT nBlocks = CountBlocks(state);
     CObArray list;
-    list.SetSize(nBlocks);
+    if (!list.SetSize(nBlocks))
+    {
+        state.SkipWithError("no memory for the list");
+        return;
+    }
     std::chrono::nanoseconds elapsed{0};
     for (auto _ : state)
     {

@@ -92,7 +92,12 @@ void CompareWithBaselines(PFN_DOPAGETRANSITION pfnTransition, int nWidth, int nH
     // The order a transition seeded now would reveal: the copies it must make, in its order.
     std::vector<Rect> randomOrder;
     {
-        CBlockOrderIndex index(static_cast<INT>(rowMajor.size()));
+        CBlockOrderIndex index;
+        if (!index.Create(static_cast<INT>(rowMajor.size())))
+        {
+            std::printf("%dx%d: no memory for the index\n", nWidth, nHeight);
+            return;
+        }
         SeedDissolveRandom(static_cast<DWORD>(std::time(nullptr)));
         while (index.GetCount() > 0)
             randomOrder.push_back(rowMajor[index.TakeAt(DrawBlockIndex(index.GetCount()))]);
@@ -144,7 +149,11 @@ void TimeParts(int nWidth, int nHeight, int nBlockSize)
         [nBlocks]
         {
             CObArray list;
-            list.SetSize(nBlocks);
+            if (!list.SetSize(nBlocks))
+            {
+                std::printf("no memory for a list of %d entries\n", nBlocks);
+                return;
+            }
             SeedDissolveRandom(1);
             while (list.GetSize() > 0)
                 list.RemoveAt(DrawBlockIndex(list.GetSize()));
@@ -154,7 +163,11 @@ void TimeParts(int nWidth, int nHeight, int nBlockSize)
         [nBlocks]
         {
             CObArray list;
-            list.SetSize(nBlocks);
+            if (!list.SetSize(nBlocks))
+            {
+                std::printf("no memory for a list of %d entries\n", nBlocks);
+                return;
+            }
             for (INT i = 0; i < nBlocks; ++i)
                 list[i] = new CHeapBlock(i, 0, i + 4, 4);
             for (INT i = 0; i < nBlocks; ++i)
@@ -165,7 +178,11 @@ void TimeParts(int nWidth, int nHeight, int nBlockSize)
         [nBlocks]
         {
             CObArray list;
-            list.SetSize(nBlocks);
+            if (!list.SetSize(nBlocks))
+            {
+                std::printf("no memory for a list of %d entries\n", nBlocks);
+                return;
+            }
             CObjectPool pool(sizeof(CDissolveBlock), 4096);
             for (INT i = 0; i < nBlocks; ++i)
                 list[i] = new (pool) CDissolveBlock(i, 0, i + 4, 4);
@@ -176,7 +193,12 @@ void TimeParts(int nWidth, int nHeight, int nBlockSize)
     double dIndex = TimeMs(
         [nBlocks]
         {
-            CBlockOrderIndex index(nBlocks);
+            CBlockOrderIndex index;
+            if (!index.Create(nBlocks))
+            {
+                std::printf("no memory for an index of %d positions\n", nBlocks);
+                return;
+            }
             SeedDissolveRandom(1);
             volatile INT nSum = 0;
             while (index.GetCount() > 0)

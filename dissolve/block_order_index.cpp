@@ -93,31 +93,38 @@ UINT TakeFromNode(INT* pStarts, INT& nRank)
 
 } // namespace
 
-CBlockOrderIndex::CBlockOrderIndex(INT nCount)
-    : m_pWords(nullptr), m_levels(), m_uLevels(0), m_nRemaining(0)
+CBlockOrderIndex::CBlockOrderIndex() : m_pWords(nullptr), m_levels(), m_uLevels(0), m_nRemaining(0)
+{
+}
+
+BOOL CBlockOrderIndex::Create(INT nCount)
 {
     if (nCount <= 0)
-        return;
+        return TRUE;
     const uint64_t nPositions = static_cast<uint64_t>(nCount);
 
     // Levels of nodes over the words, up to a single root.
     UINT levelNodes[kMaxLevels];
+    UINT uLevels = 0;
     UINT uChildren = DivideRoundingUp(static_cast<UINT>(nCount), kBitsPerWord);
     do
     {
         uChildren = DivideRoundingUp(uChildren, kFanOut);
-        levelNodes[m_uLevels++] = uChildren;
+        levelNodes[uLevels++] = uChildren;
     } while (uChildren > 1);
 
     // The words, padded to fill the lowest level's nodes, then the levels from the lowest up.
     UINT uWords = levelNodes[0] * kFanOut;
     uint64_t nUints = uWords;
-    for (UINT uLevel = 0; uLevel < m_uLevels; ++uLevel)
+    for (UINT uLevel = 0; uLevel < uLevels; ++uLevel)
         nUints += static_cast<uint64_t>(levelNodes[uLevel]) * kFanOut;
     if (nUints * sizeof(UINT) > 0xFFFFFFFFu)
-        ThrowMemoryException();
+        return FALSE;
     m_pWords =
         static_cast<UINT*>(AllocateFrameworkMemory(static_cast<size_t>(nUints * sizeof(UINT))));
+    if (m_pWords == nullptr)
+        return FALSE;
+    m_uLevels = uLevels;
     m_nRemaining = nCount;
 
     // Full words, then one holding only the positions below the count, then empty ones.
@@ -139,6 +146,7 @@ CBlockOrderIndex::CBlockOrderIndex(INT nCount)
         pNext += static_cast<size_t>(levelNodes[uLevel]) * kFanOut;
         nChildSpan *= kFanOut;
     }
+    return TRUE;
 }
 
 CBlockOrderIndex::~CBlockOrderIndex()

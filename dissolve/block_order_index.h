@@ -8,10 +8,14 @@
 class CBlockOrderIndex
 {
   public:
-    // Every position from 0 to nCount - 1 present. Memory from the framework's allocation path,
-    // about a quarter of a byte per position: raises CMemoryException when it runs out.
-    explicit CBlockOrderIndex(INT nCount);
+    // Empty until Create fills it.
+    CBlockOrderIndex();
     ~CBlockOrderIndex();
+
+    // On the empty index: every position from 0 to nCount - 1 present, in memory from the
+    // framework's allocation path, about a quarter of a byte per position. FALSE, with the
+    // index left empty, when that memory cannot be had.
+    [[nodiscard]] BOOL Create(INT nCount);
 
     CBlockOrderIndex(const CBlockOrderIndex&) = delete;
     CBlockOrderIndex& operator=(const CBlockOrderIndex&) = delete;

@@ -11,7 +11,7 @@ CDissolveBlock::CDissolveBlock(LONG nLeft, LONG nTop, LONG nRight, LONG nBottom)
 
 CDissolveBlock::~CDissolveBlock() = default;
 
-void* CDissolveBlock::operator new(size_t /*cbSize*/, CObjectPool& pool)
+void* CDissolveBlock::operator new(size_t /*cbSize*/, CObjectPool& pool) noexcept
 {
     return pool.Allocate();
 }

@@ -12,8 +12,9 @@ class CDissolveBlock : public CObject
     ~CDissolveBlock() override;
 
     // Records live in the transition's pool: each is constructed and destroyed on its own, and
-    // their memory goes back when the pool does, at the end of the call.
-    static void* operator new(size_t cbSize, CObjectPool& pool);
+    // their memory goes back when the pool does, at the end of the call. Null when the pool
+    // runs out, and then the new-expression is null too.
+    static void* operator new(size_t cbSize, CObjectPool& pool) noexcept;
     static void operator delete(void* pBlock, CObjectPool& pool);
     static void operator delete(void* pBlock);
 

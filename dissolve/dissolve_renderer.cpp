@@ -7,7 +7,6 @@
 #include "dissolve/dissolve_block.h"
 #include "dissolve/dissolve_random.h"
 #include "dissolve/pacing_wait.h"
-#include "framework/allocator.h"
 #include "framework/ob_array.h"
 #include "framework/object_pool.h"
 #include "plugin/transition_settings.h"
@@ -66,7 +65,8 @@ LONG Saturate(int64_t nValue)
     return static_cast<LONG>(nValue);
 }
 
-void BuildGrid(CObArray& list, CObjectPool& pool, INT nColumns, INT nRows, INT nBlockSize)
+// FALSE when the pool runs out; the records made so far are in the list.
+BOOL BuildGrid(CObArray& list, CObjectPool& pool, INT nColumns, INT nRows, INT nBlockSize)
 {
     INT nIndex = 0;
     for (INT nRow = 0; nRow < nRows; ++nRow)
@@ -78,9 +78,13 @@ void BuildGrid(CObArray& list, CObjectPool& pool, INT nColumns, INT nRows, INT n
         {
             LONG nLeft = nColumn * nBlockSize;
             LONG nRight = Saturate(static_cast<int64_t>(nLeft) + nBlockSize);
-            list[nIndex++] = new (pool) CDissolveBlock(nLeft, nTop, nRight, nBottom);
+            CDissolveBlock* pBlock = new (pool) CDissolveBlock(nLeft, nTop, nRight, nBottom);
+            if (pBlock == nullptr)
+                return FALSE;
+            list[nIndex++] = pBlock;
         }
     }
+    return TRUE;
 }
 
 // How the offset is applied: by the platform's OffsetRect, as the reference does, or by the
@@ -207,6 +211,8 @@ enum class ERevealOrder
     kByListRemoval,
 };
 
+// Memory that cannot be had ends the call before the first copy, and every way out releases
+// what was built: the records, then their pool, then the list.
 void RunTransition(const CopyTarget& target, const TransitionSettings& settings, ERevealOrder order)
 {
     INT nColumns = CountSteps(target.nWidth, settings.nBlockSize);
@@ -214,7 +220,7 @@ void RunTransition(const CopyTarget& target, const TransitionSettings& settings,
     int64_t nBlocks = static_cast<int64_t>(nColumns) * nRows;
     // A count the list cannot hold fails like memory that runs out.
     if (nBlocks > INT_MAX)
-        ThrowMemoryException();
+        return;
 
     // Destroyed in reverse: the records, then their pool, then the list.
     CObArray list;
@@ -223,8 +229,9 @@ void RunTransition(const CopyTarget& target, const TransitionSettings& settings,
                                                     : static_cast<size_t>(kRecordsPerPoolBlock),
                      alignof(CDissolveBlock));
     CBlockRecords records(list);
-    list.SetSize(static_cast<INT>(nBlocks));
-    BuildGrid(list, pool, nColumns, nRows, settings.nBlockSize);
+    if (!list.SetSize(static_cast<INT>(nBlocks)) ||
+        !BuildGrid(list, pool, nColumns, nRows, settings.nBlockSize))
+        return;
 
     if (order == ERevealOrder::kByListRemoval)
     {
@@ -233,7 +240,9 @@ void RunTransition(const CopyTarget& target, const TransitionSettings& settings,
         return;
     }
     // Allocated with the rest, before the first copy.
-    CBlockOrderIndex index(list.GetSize());
+    CBlockOrderIndex index;
+    if (!index.Create(list.GetSize()))
+        return;
     SeedDissolveRandom(ReadCalendarClock());
     RevealByIndex(list, index, target, static_cast<DWORD>(settings.nDelay));
 }
@@ -247,14 +256,7 @@ void RunTransitionCall(HDC hdcDest, HDC hdcSrc, INT nWidth, INT nHeight, INT nOf
     // A negative size covers nothing.
     CopyTarget target = {hdcDest,  hdcSrc,  nWidth > 0 ? nWidth : 0, nHeight > 0 ? nHeight : 0,
                          nOffsetX, nOffsetY};
-    try
-    {
-        RunTransition(target, settings, order);
-    }
-    catch (const CMemoryException&)
-    {
-        // Nothing was copied yet, and the records and the list are released by now.
-    }
+    RunTransition(target, settings, order);
 }
 
 } // namespace

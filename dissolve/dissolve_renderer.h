@@ -4,7 +4,7 @@
 
 #include "platform/windows_api.h"
 
-// Never throws: running out of memory copies nothing and returns after releasing everything.
+// Running out of memory copies nothing and returns after releasing everything.
 void RunDissolveTransition(HDC hdcDest, HDC hdcSrc, INT nWidth, INT nHeight, INT nOffsetX,
                            INT nOffsetY, LPCSTR pszSettings);
 

@@ -3,21 +3,13 @@
 
 #include "platform/windows_api.h"
 
-void* AllocateFrameworkMemory(size_t cbSize)
+void* AllocateFrameworkMemory(size_t cbSize) noexcept
 {
-    void* pMemory = HeapAlloc(GetProcessHeap(), 0, cbSize);
-    if (pMemory == nullptr)
-        ThrowMemoryException();
-    return pMemory;
+    return HeapAlloc(GetProcessHeap(), 0, cbSize);
 }
 
-void FreeFrameworkMemory(void* pMemory)
+void FreeFrameworkMemory(void* pMemory) noexcept
 {
     if (pMemory != nullptr)
         HeapFree(GetProcessHeap(), 0, pMemory);
-}
-
-void ThrowMemoryException()
-{
-    throw CMemoryException();
 }

@@ -1,12 +1,9 @@
-// The framework's allocation path: it never returns null, it raises CMemoryException.
+// The framework's allocation path: null when memory runs out, and every caller reports that by
+// its return value; nothing in the module raises an exception.
 #pragma once
-
-#include "framework/memory_exception.h"
 
 #include <cstddef>
 
-void* AllocateFrameworkMemory(size_t cbSize);
-void FreeFrameworkMemory(void* pMemory);
-
-// Raises CMemoryException.
-[[noreturn]] void ThrowMemoryException();
+// Null when the heap cannot give cbSize bytes.
+[[nodiscard]] void* AllocateFrameworkMemory(size_t cbSize) noexcept;
+void FreeFrameworkMemory(void* pMemory) noexcept;

@@ -13,9 +13,10 @@ class CObArray
     CObArray(const CObArray&) = delete;
     CObArray& operator=(const CObArray&) = delete;
 
-    // On the empty list: storage for exactly nNewSize entries, all null; none for 0. A size
-    // whose byte count 32 bits cannot hold, or a negative one, raises CMemoryException.
-    void SetSize(INT nNewSize);
+    // On the empty list: storage for exactly nNewSize entries, all null; none for 0. FALSE, with
+    // the list empty, when the heap cannot give the storage or 32 bits cannot hold its byte
+    // count; FALSE for a negative size.
+    [[nodiscard]] BOOL SetSize(INT nNewSize);
 
     INT GetSize() const
     {

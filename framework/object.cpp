@@ -5,12 +5,12 @@
 
 CObject::~CObject() = default;
 
-void* CObject::operator new(size_t cbSize)
+void* CObject::operator new(size_t cbSize) noexcept
 {
     return AllocateFrameworkMemory(cbSize);
 }
 
-void CObject::operator delete(void* pObject)
+void CObject::operator delete(void* pObject) noexcept
 {
     FreeFrameworkMemory(pObject);
 }

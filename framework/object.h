@@ -9,9 +9,10 @@ class CObject
   public:
     virtual ~CObject();
 
-    // Never returns null: raises CMemoryException when memory runs out.
-    static void* operator new(size_t cbSize);
-    static void operator delete(void* pObject);
+    // Null when memory runs out: being noexcept, it makes a new-expression check the result
+    // and skip the constructor, so the expression is null too.
+    static void* operator new(size_t cbSize) noexcept;
+    static void operator delete(void* pObject) noexcept;
 
   protected:
     CObject() = default;

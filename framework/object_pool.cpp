@@ -36,14 +36,16 @@ CObjectPool::~CObjectPool()
     }
 }
 
-void* CObjectPool::Allocate()
+void* CObjectPool::Allocate() noexcept
 {
     if (m_nLeftInBlock == 0)
     {
         if (m_nObjectsPerBlock > (SIZE_MAX - m_cbHeader) / m_cbObject)
-            ThrowMemoryException();
+            return nullptr;
         size_t cbBlock = m_cbHeader + m_cbObject * m_nObjectsPerBlock;
         BlockHeader* pBlock = static_cast<BlockHeader*>(AllocateFrameworkMemory(cbBlock));
+        if (pBlock == nullptr)
+            return nullptr;
         pBlock->pNext = m_pBlocks;
         m_pBlocks = pBlock;
         m_pNextObject = reinterpret_cast<unsigned char*>(pBlock) + m_cbHeader;

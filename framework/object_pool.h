@@ -16,8 +16,8 @@ class CObjectPool
     CObjectPool(const CObjectPool&) = delete;
     CObjectPool& operator=(const CObjectPool&) = delete;
 
-    // Room for one object; never null: raises CMemoryException when memory runs out.
-    void* Allocate();
+    // Room for one object; null when memory runs out (the pool keeps what it holds).
+    [[nodiscard]] void* Allocate() noexcept;
 
   private:
     struct BlockHeader

@@ -1,18 +1,12 @@
-// The exported transition: a thin call of the renderer that lets no exception out.
+// The exported transition: a thin call of the renderer.
 #include "plugin/transition_entry.h"
 
 #include "dissolve/dissolve_renderer.h"
 
+// The module is built without exceptions: running out of memory comes back as a return value.
 extern "C" void __cdecl kvPlg_Transition_DoPageTransition(HDC hdcDest, HDC hdcSrc, INT nWidth,
                                                           INT nHeight, INT nOffsetX, INT nOffsetY,
                                                           DWORD /*dwUnused*/, LPSTR pszSettings)
 {
-    try
-    {
-        RunDissolveTransition(hdcDest, hdcSrc, nWidth, nHeight, nOffsetX, nOffsetY, pszSettings);
-    }
-    catch (...)
-    {
-        // The host has no way to receive an exception.
-    }
+    RunDissolveTransition(hdcDest, hdcSrc, nWidth, nHeight, nOffsetX, nOffsetY, pszSettings);
 }

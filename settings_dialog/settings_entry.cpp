@@ -27,29 +27,22 @@ TransitionSettings EditSettings(TransitionSettings settings)
 
 } // namespace
 
+// The module is built without exceptions: nothing on this path can raise one.
 extern "C" int __cdecl kvPlg_Transition_GetSettings(char* pszSettings, int /* unused */,
                                                     char* pszBuffer, int* pnSize)
 {
-    try
-    {
-        const TransitionSettings settings = EditSettings(ParseTransitionSettings(pszSettings));
+    const TransitionSettings settings = EditSettings(ParseTransitionSettings(pszSettings));
 
-        std::memset(g_szSettingsOut, 0, sizeof(g_szSettingsOut));
-        FormatTransitionSettings(settings, g_szSettingsOut);
+    std::memset(g_szSettingsOut, 0, sizeof(g_szSettingsOut));
+    FormatTransitionSettings(settings, g_szSettingsOut);
 
-        const int nNeeded = lstrlenA(g_szSettingsOut);
-        if (nNeeded > *pnSize)
-        {
-            *pnSize = nNeeded;
-            return -1;
-        }
-        // Only the text and its NUL: the rest of the host's buffer keeps what it held.
-        lstrcpyA(pszBuffer, g_szSettingsOut);
-        return *pnSize;
-    }
-    catch (...)
+    const int nNeeded = lstrlenA(g_szSettingsOut);
+    if (nNeeded > *pnSize)
     {
-        // Nothing here throws; an export must not let anything out regardless.
+        *pnSize = nNeeded;
         return -1;
     }
+    // Only the text and its NUL: the rest of the host's buffer keeps what it held.
+    lstrcpyA(pszBuffer, g_szSettingsOut);
+    return *pnSize;
 }

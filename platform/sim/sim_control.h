@@ -75,7 +75,9 @@ void ResetQueue();
 
 // The heap: the nth allocation from now fails (1 = the next), 0 = none fails.
 void FailAllocationAfter(long nAllocations);
-// Requests above this size fail, as they would in a 32-bit address space.
+// Requests above this size fail, as they would in a 32-bit address space; the default keeps a
+// test from taking more than it should.
+const size_t kDefaultAllocationLimit = static_cast<size_t>(1) << 30;
 void SetAllocationLimit(size_t cbLimit);
 long CountLiveAllocations();
 long CountAllocations();

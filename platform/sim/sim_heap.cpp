@@ -10,7 +10,7 @@ namespace
 std::atomic<long> g_nLiveAllocations{0};
 std::atomic<long> g_nAllocations{0};
 std::atomic<long> g_nFailCountdown{0};
-std::atomic<size_t> g_cbLimit{static_cast<size_t>(1) << 30};
+std::atomic<size_t> g_cbLimit{sim::kDefaultAllocationLimit};
 
 int g_nProcessHeap;
 

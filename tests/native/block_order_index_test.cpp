@@ -22,7 +22,8 @@ TEST(BlockOrderIndexTest, TakesTheSamePositionsAsErasingFromAVector)
     {
         for (int nRun = 0; nRun < 4; ++nRun)
         {
-            CBlockOrderIndex index(nSize);
+            CBlockOrderIndex index;
+            ASSERT_TRUE(index.Create(nSize)) << "size " << nSize;
             std::vector<INT> remaining(static_cast<size_t>(nSize));
             for (INT i = 0; i < nSize; ++i)
                 remaining[i] = i;
@@ -46,9 +47,41 @@ TEST(BlockOrderIndexTest, TakesTheSamePositionsAsErasingFromAVector)
 TEST(BlockOrderIndexTest, EmptyIndexAllocatesNothing)
 {
     long nBefore = sim::CountAllocations();
-    CBlockOrderIndex index(0);
+    CBlockOrderIndex index;
+    EXPECT_TRUE(index.Create(0));
     EXPECT_EQ(0, index.GetCount());
     EXPECT_EQ(nBefore, sim::CountAllocations());
+}
+
+// Memory that cannot be had leaves the index empty, holding nothing.
+TEST(BlockOrderIndexTest, CreateReportsMemoryThatCannotBeHad)
+{
+    struct Case
+    {
+        const char* pszName;
+        long nFailAt;   // the request that fails, 0: none
+        size_t cbLimit; // the largest request the heap gives
+    };
+    const Case kCases[] = {
+        {"the heap refuses the request", 1, sim::kDefaultAllocationLimit},
+        {"larger than the heap gives", 0, 1024},
+    };
+    for (const Case& c : kCases)
+    {
+        SCOPED_TRACE(c.pszName);
+        long nLive = sim::CountLiveAllocations();
+        {
+            sim::FailAllocationAfter(c.nFailAt);
+            sim::SetAllocationLimit(c.cbLimit);
+            CBlockOrderIndex index;
+            EXPECT_FALSE(index.Create(40000));
+            sim::FailAllocationAfter(0);
+            sim::SetAllocationLimit(sim::kDefaultAllocationLimit);
+            EXPECT_EQ(0, index.GetCount());
+            EXPECT_EQ(nLive, sim::CountLiveAllocations());
+        }
+        EXPECT_EQ(nLive, sim::CountLiveAllocations());
+    }
 }
 
 } // namespace

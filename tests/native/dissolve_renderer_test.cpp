@@ -333,7 +333,8 @@ TEST_F(DissolveRendererTest, NestedAfterAbortCopiesNothing)
     sim::DestroyTestWindow(hwnd);
 }
 
-// Every allocation of a call, the list's storage, the records and the index, failing in turn.
+// Every allocation of a call, the list's storage, the records and the index, failing in turn:
+// the call asks for nothing more, copies nothing and releases everything.
 TEST_F(DissolveRendererTest, AllocationFailureCopiesNothingAndReleasesAll)
 {
     struct Case
@@ -353,9 +354,11 @@ TEST_F(DissolveRendererTest, AllocationFailureCopiesNothingAndReleasesAll)
                                             << nFailAt << " of " << nAllocations << " fails");
             sim::ClearLog();
             long nLive = sim::CountLiveAllocations();
+            long nGranted = sim::CountAllocations();
             sim::FailAllocationAfter(nFailAt);
             Transition(c.nWidth, c.nHeight, "4,1");
             sim::FailAllocationAfter(0);
+            EXPECT_EQ(nFailAt - 1, sim::CountAllocations() - nGranted) << "asked after a failure";
             EXPECT_EQ(nLive, sim::CountLiveAllocations());
             EXPECT_TRUE(sim::GetLog().empty()) << "copied or waited after a failure";
         }
@@ -363,6 +366,37 @@ TEST_F(DissolveRendererTest, AllocationFailureCopiesNothingAndReleasesAll)
     sim::ClearLog();
     Transition(160, 100, "4,0");
     EXPECT_EQ(1000u, LoggedCopies().size());
+}
+
+// A heap that gives no block past a size, as a nearly full address space: the list's storage
+// or the records cannot be had, and the call ends as if memory had run out.
+TEST_F(DissolveRendererTest, RequestsLargerThanTheHeapGivesCopyNothing)
+{
+    struct LimitCase
+    {
+        const char* pszName;
+        int nWidth, nHeight; // at block size 4
+        size_t cbLimit;      // the largest request the heap gives
+        long nGranted;       // requests granted before the refused one
+    };
+    // The list holds a pointer per block; a records block holds up to 4,096 records.
+    const LimitCase kCases[] = {
+        {"62,500 entries: the list", 1000, 1000, 62500 * sizeof(void*) - 1, 0},
+        {"1,000 records in one block", 400, 40, 1000 * sizeof(void*) + 64, 1},
+    };
+    for (const LimitCase& c : kCases)
+    {
+        SCOPED_TRACE(c.pszName);
+        sim::ClearLog();
+        long nLive = sim::CountLiveAllocations();
+        long nBefore = sim::CountAllocations();
+        sim::SetAllocationLimit(c.cbLimit);
+        Transition(c.nWidth, c.nHeight, "4,1");
+        sim::SetAllocationLimit(sim::kDefaultAllocationLimit);
+        EXPECT_EQ(c.nGranted, sim::CountAllocations() - nBefore);
+        EXPECT_EQ(nLive, sim::CountLiveAllocations());
+        EXPECT_TRUE(sim::GetLog().empty()) << "copied or waited after a failure";
+    }
 }
 
 // Sizes whose count or byte size 32 bits cannot hold fail before anything is allocated.

@@ -42,6 +42,7 @@ class FrameworkTest : public ::testing::Test
     void TearDown() override
     {
         sim::FailAllocationAfter(0);
+        sim::SetAllocationLimit(sim::kDefaultAllocationLimit);
         EXPECT_EQ(m_nLiveAtStart, sim::CountLiveAllocations()) << "heap blocks left behind";
         EXPECT_EQ(0, CCountedObject::s_nLive);
     }
@@ -56,7 +57,7 @@ TEST_F(FrameworkTest, SizedListHoldsNullEntries)
         long nBefore = sim::CountAllocations();
         CObArray list;
         EXPECT_EQ(0, list.GetSize());
-        list.SetSize(nSize);
+        ASSERT_TRUE(list.SetSize(nSize)) << "size " << nSize;
         EXPECT_EQ(nSize, list.GetSize());
         EXPECT_EQ(nSize == 0 ? 0 : 1, sim::CountAllocations() - nBefore) << "size " << nSize;
         for (INT i = 0; i < nSize; ++i)
@@ -81,7 +82,7 @@ TEST_F(FrameworkTest, RemoveAtMovesLaterEntriesDown)
     {
         CCountedObject objects[6] = {0, 1, 2, 3, 4, 5};
         CObArray list;
-        list.SetSize(6);
+        ASSERT_TRUE(list.SetSize(6));
         for (INT i = 0; i < 6; ++i)
             list[i] = &objects[i];
         long nAllocations = sim::CountAllocations();
@@ -102,7 +103,7 @@ TEST_F(FrameworkTest, DestroyingTheListLeavesTheObjects)
     CObject* pObject = new CCountedObject(1);
     {
         CObArray list;
-        list.SetSize(1);
+        ASSERT_TRUE(list.SetSize(1));
         list.SetAt(0, pObject);
     }
     EXPECT_EQ(1, CCountedObject::s_nLive);
@@ -110,22 +111,43 @@ TEST_F(FrameworkTest, DestroyingTheListLeavesTheObjects)
     delete pObject;
 }
 
-TEST_F(FrameworkTest, RunningOutOfMemoryRaisesCMemoryException)
+// Memory that runs out comes back as a result: a null object whose constructor never ran, an
+// empty list, a null block; whether the heap refuses the next request or any of that size.
+TEST_F(FrameworkTest, RunningOutOfMemoryIsReportedByTheResult)
 {
-    sim::FailAllocationAfter(1);
-    EXPECT_THROW(new CCountedObject(1), CMemoryException);
-    EXPECT_EQ(0, CCountedObject::s_nLive);
+    struct Case
+    {
+        const char* pszName;
+        long nFailAt;   // the request that fails, 0: none
+        size_t cbLimit; // the largest request the heap gives
+    };
+    const Case kCases[] = {
+        {"the next request fails", 1, sim::kDefaultAllocationLimit},
+        {"requests above 8 bytes fail", 0, 8},
+    };
+    for (const Case& c : kCases)
+    {
+        SCOPED_TRACE(c.pszName);
+        long nBefore = sim::CountAllocations();
+        sim::FailAllocationAfter(c.nFailAt);
+        sim::SetAllocationLimit(c.cbLimit);
+        EXPECT_EQ(nullptr, new CCountedObject(1));
+        EXPECT_EQ(0, CCountedObject::s_nLive) << "the constructor ran";
 
-    CObArray list;
-    sim::FailAllocationAfter(1);
-    EXPECT_THROW(list.SetSize(10), CMemoryException);
-    EXPECT_EQ(0, list.GetSize());
+        CObArray list;
+        sim::FailAllocationAfter(c.nFailAt);
+        EXPECT_FALSE(list.SetSize(10));
+        EXPECT_EQ(0, list.GetSize());
 
-    sim::FailAllocationAfter(1);
-    EXPECT_THROW(AllocateFrameworkMemory(16), CMemoryException);
+        sim::FailAllocationAfter(c.nFailAt);
+        EXPECT_EQ(nullptr, AllocateFrameworkMemory(16));
+        EXPECT_EQ(nBefore, sim::CountAllocations());
+        sim::FailAllocationAfter(0);
+        sim::SetAllocationLimit(sim::kDefaultAllocationLimit);
+    }
 }
 
-// A byte count past 32 bits is a failure, not a short block.
+// A byte count past 32 bits is a failure, not a short block; so is a negative size.
 TEST_F(FrameworkTest, SizesPast32BitBytesFailWithoutAllocating)
 {
     const INT kSizes[] = {-1, 1 << 30, 0x7FFFFFFF};
@@ -133,10 +155,24 @@ TEST_F(FrameworkTest, SizesPast32BitBytesFailWithoutAllocating)
     {
         long nBefore = sim::CountAllocations();
         CObArray list;
-        EXPECT_THROW(list.SetSize(nSize), CMemoryException) << "size " << nSize;
+        EXPECT_FALSE(list.SetSize(nSize)) << "size " << nSize;
         EXPECT_EQ(nBefore, sim::CountAllocations()) << "size " << nSize;
         EXPECT_EQ(0, list.GetSize());
     }
+}
+
+// A failed resize leaves the list empty, its old storage released, and usable again.
+TEST_F(FrameworkTest, FailedResizeLeavesAnEmptyList)
+{
+    CObArray list;
+    ASSERT_TRUE(list.SetSize(4));
+    long nLive = sim::CountLiveAllocations();
+    sim::FailAllocationAfter(1);
+    EXPECT_FALSE(list.SetSize(8));
+    EXPECT_EQ(0, list.GetSize());
+    EXPECT_EQ(nLive - 1, sim::CountLiveAllocations()) << "the old storage was kept";
+    ASSERT_TRUE(list.SetSize(2));
+    EXPECT_EQ(nullptr, list.GetAt(1));
 }
 
 // The pool serves objects from blocks of its own and gives the blocks back when it goes.
@@ -177,16 +213,24 @@ TEST_F(FrameworkTest, PoolServesObjectsFromLargerBlocks)
     }
 }
 
-TEST_F(FrameworkTest, PoolRaisesWhenABlockCannotBeHadAndKeepsNoneAfter)
+// A block that cannot be had is a null object; the pool keeps serving once memory is back.
+TEST_F(FrameworkTest, PoolReturnsNullWhenABlockCannotBeHadAndKeepsNoneAfter)
 {
     {
         CObjectPool pool(16, 2);
-        pool.Allocate();
-        pool.Allocate();
+        EXPECT_NE(nullptr, pool.Allocate());
+        EXPECT_NE(nullptr, pool.Allocate());
+        long nLive = sim::CountLiveAllocations();
         sim::FailAllocationAfter(1);
-        EXPECT_THROW(pool.Allocate(), CMemoryException);
+        EXPECT_EQ(nullptr, pool.Allocate());
+        EXPECT_EQ(nLive, sim::CountLiveAllocations());
         sim::FailAllocationAfter(0);
         EXPECT_NE(nullptr, pool.Allocate());
+        // A block size that does not fit in size_t asks the heap for nothing.
+        CObjectPool hugePool(SIZE_MAX / 2, 4);
+        long nBefore = sim::CountAllocations();
+        EXPECT_EQ(nullptr, hugePool.Allocate());
+        EXPECT_EQ(nBefore, sim::CountAllocations());
     }
     EXPECT_EQ(m_nLiveAtStart, sim::CountLiveAllocations());
 }

@@ -19,6 +19,7 @@ class SimTest : public ::testing::Test
         sim::SetTickCount(1000);
         sim::SetCalendarTime(1);
         sim::FailAllocationAfter(0);
+        sim::SetAllocationLimit(sim::kDefaultAllocationLimit);
         g_bContinueTransition = TRUE;
         m_nLiveAtStart = sim::CountLiveAllocations();
     }
@@ -26,6 +27,8 @@ class SimTest : public ::testing::Test
     void TearDown() override
     {
         sim::ResetQueue();
+        sim::FailAllocationAfter(0);
+        sim::SetAllocationLimit(sim::kDefaultAllocationLimit);
         EXPECT_EQ(m_nLiveAtStart, sim::CountLiveAllocations()) << "heap blocks left behind";
     }
 
