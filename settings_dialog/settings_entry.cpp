@@ -27,8 +27,8 @@ TransitionSettings EditSettings(TransitionSettings settings)
 
 } // namespace
 
-extern "C" int __cdecl kvPlg_Transition_GetSettings(char* pszSettings, int /* unused */,
-                                                    char* pszBuffer, int* pnSize)
+extern "C" int __cdecl kvPlg_Transition_GetSettings(char* pszSettings, DWORD /* unused */,
+                                                    char* pszBuffer, int* pnSize) noexcept
 {
     try
     {
