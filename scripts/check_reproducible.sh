@@ -2,8 +2,12 @@
 # Builds the package twice from clean clones of the current commit, in two folders of different
 # names and depths with differently named build trees, and compares the bytes of the module, the
 # preview host, the zip, the debug file and the checksums. Names the first file that differs.
+# The product is built first as the other scripts build it, without SOURCE_DATE_EPOCH, which
+# binutils would otherwise take for the PE time stamps.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+bash scripts/setup.sh
 
 BUILD_ROOT=$(realpath -m "${BUILD_ROOT:-build}")
 root="$BUILD_ROOT/reproducible"
@@ -23,9 +27,15 @@ for source in "$source_one" "$source_two"; do
   git clone --quiet --no-checkout . "$source"
   git -C "$source" checkout --quiet --detach "$commit"
 done
-BUILD_ROOT="$build_one" bash "$source_one/scripts/package.sh" >"$root/one.log" 2>&1 ||
+build_product() {
+  (cd "$1" && env -u SOURCE_DATE_EPOCH cmake --preset windows -B "$2/windows" &&
+    env -u SOURCE_DATE_EPOCH cmake --build "$2/windows" -j "$(nproc)" --target Dissolve PreviewHost)
+}
+build_product "$source_one" "$build_one" >"$root/one.log" 2>&1 || { cat "$root/one.log"; exit 1; }
+build_product "$source_two" "$build_two" >"$root/two.log" 2>&1 || { cat "$root/two.log"; exit 1; }
+BUILD_ROOT="$build_one" bash "$source_one/scripts/package.sh" >>"$root/one.log" 2>&1 ||
   { cat "$root/one.log"; exit 1; }
-BUILD_ROOT="$build_two" bash "$source_two/scripts/package.sh" >"$root/two.log" 2>&1 ||
+BUILD_ROOT="$build_two" bash "$source_two/scripts/package.sh" >>"$root/two.log" 2>&1 ||
   { cat "$root/two.log"; exit 1; }
 
 first=
