@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the user's package: $BUILD_ROOT/dist/Dissolve-<version>.zip with the stripped module, the
 # preview host, the public header, README.txt and LICENSE; beside it the module's debug
-# information (Dissolve.tns.debug, linked from the module) and SHA256SUMS. Equal commits give
+# information (Dissolve.tns.debug, linked from the module), SHA256SUMS and the zip's tree. Equal commits give
 # equal bytes: file times come from the commit (or SOURCE_DATE_EPOCH), names go in sorted order.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -31,7 +31,8 @@ name="Dissolve-$version"
 objcopy() { SOURCE_DATE_EPOCH=0 i686-w64-mingw32-objcopy "$@"; }
 
 rm -rf "$dist"
-stage="$dist/stage/$name"
+# The zip's tree stays beside it, unpacked, for the tests.
+stage="$dist/$name"
 mkdir -p "$stage"
 
 # The module without symbols or debug sections; its debug information in a file of its own that
@@ -48,10 +49,9 @@ sed -e 's/$/\r/' LICENSE >"$stage/LICENSE"
 # Fixed modes and times; the zip's DOS times are local times, hence TZ=UTC; -X leaves out the
 # owner and the extra time fields; -D stores no folder entries.
 chmod 0644 "$stage"/*
-find "$dist/stage" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
-(cd "$dist/stage" && find "$name" -type f | LC_ALL=C sort |
+find "$stage" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
+(cd "$dist" && find "$name" -type f | LC_ALL=C sort |
   TZ=UTC zip -q -X -D -9 "$dist/$name.zip" -@)
-rm -rf "$dist/stage"
 
 (cd "$dist" && sha256sum "$name.zip" Dissolve.tns.debug >SHA256SUMS)
 echo "package: $dist/$name.zip ($(stat -c %s "$dist/$name.zip") bytes)"
