@@ -6,7 +6,8 @@
 // The module is built without exceptions: running out of memory comes back as a return value.
 extern "C" void __cdecl kvPlg_Transition_DoPageTransition(HDC hdcDest, HDC hdcSrc, INT nWidth,
                                                           INT nHeight, INT nOffsetX, INT nOffsetY,
-                                                          DWORD /*dwUnused*/, LPSTR pszSettings)
+                                                          DWORD /*dwUnused*/,
+                                                          LPSTR pszSettings) noexcept
 {
     RunDissolveTransition(hdcDest, hdcSrc, nWidth, nHeight, nOffsetX, nOffsetY, pszSettings);
 }

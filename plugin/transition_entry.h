@@ -5,4 +5,5 @@
 
 extern "C" void __cdecl kvPlg_Transition_DoPageTransition(HDC hdcDest, HDC hdcSrc, INT nWidth,
                                                           INT nHeight, INT nOffsetX, INT nOffsetY,
-                                                          DWORD dwUnused, LPSTR pszSettings);
+                                                          DWORD dwUnused,
+                                                          LPSTR pszSettings) noexcept;

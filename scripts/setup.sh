@@ -13,6 +13,8 @@ packages=(
   googletest libgtest-dev libbenchmark-dev
   binutils-mingw-w64-i686 gcc-mingw-w64-i686-posix g++-mingw-w64-i686-posix
   wine wine32 xvfb xauth x11-utils imagemagick
+  # scripts/package.sh
+  zip
   # Wine's own fonts: Marlett for the caption buttons, MS Sans Serif for the settings dialog.
   fonts-wine
 )

@@ -14,12 +14,16 @@ for preset in native windows sanitize; do
   cmake --preset "$preset" -B "$BUILD_ROOT/$preset" >/dev/null
   cmake --build "$BUILD_ROOT/$preset" -j "$jobs"
 done
+# The user's package; the boundary tests check the module in it.
+bash scripts/package.sh
 
 source scripts/wine_env.sh
 start_wine_env "$BUILD_ROOT/windows"
 trap stop_wine_env EXIT
+export DISSOLVE_PACKAGE_DIR=$(winepath -w "$BUILD_ROOT/dist")
 
 failed=()
+bash scripts/check_reproducible.sh || failed+=(reproducible)
 ctest --test-dir "$BUILD_ROOT/native" -j "$jobs" --output-on-failure || failed+=(native)
 # The Windows programs share one display and one active window; run them one at a time.
 ctest --test-dir "$BUILD_ROOT/windows" --output-on-failure || failed+=(windows)
@@ -32,4 +36,4 @@ if [ "${#failed[@]}" -gt 0 ]; then
   echo "FAILED: ${failed[*]}"
   exit 1
 fi
-echo "All tests passed (native, windows, sanitize)."
+echo "All tests passed (native, windows, sanitize, reproducible)."

@@ -28,8 +28,8 @@ TransitionSettings EditSettings(TransitionSettings settings)
 } // namespace
 
 // The module is built without exceptions: nothing on this path can raise one.
-extern "C" int __cdecl kvPlg_Transition_GetSettings(char* pszSettings, int /* unused */,
-                                                    char* pszBuffer, int* pnSize)
+extern "C" int __cdecl kvPlg_Transition_GetSettings(char* pszSettings, DWORD /* unused */,
+                                                    char* pszBuffer, int* pnSize) noexcept
 {
     const TransitionSettings settings = EditSettings(ParseTransitionSettings(pszSettings));
 

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -675,6 +677,174 @@ TEST(VersionBlockTest, AgreesWithTheTextsOfTheEntryPoints)
         EXPECT_EQ(p.strEntryText, std::string(pszValue))
             << p.pszKey << ": expected \"" << p.strEntryText << "\", got \"" << pszValue << "\"";
     }
+}
+
+// The section table with names resolved: a name longer than eight characters is "/offset" into
+// the COFF string table, which follows the symbols.
+struct ModuleSection
+{
+    std::string strName;
+    IMAGE_SECTION_HEADER header;
+};
+
+std::vector<ModuleSection> ReadSections(const CModuleFile& file)
+{
+    std::vector<ModuleSection> sections;
+    const IMAGE_DOS_HEADER* pDos = file.At<IMAGE_DOS_HEADER>(0);
+    const IMAGE_NT_HEADERS32* pNt = file.NtHeaders();
+    if (pNt == nullptr)
+        return sections;
+    const IMAGE_FILE_HEADER& fh = pNt->FileHeader;
+    size_t nOffset =
+        pDos->e_lfanew + offsetof(IMAGE_NT_HEADERS32, OptionalHeader) + fh.SizeOfOptionalHeader;
+    size_t nStrings = fh.PointerToSymbolTable + fh.NumberOfSymbols * IMAGE_SIZEOF_SYMBOL;
+    for (WORD i = 0; i < fh.NumberOfSections; ++i, nOffset += sizeof(IMAGE_SECTION_HEADER))
+    {
+        const IMAGE_SECTION_HEADER* pSection = file.At<IMAGE_SECTION_HEADER>(nOffset);
+        if (pSection == nullptr)
+            break;
+        std::string strName(reinterpret_cast<const char*>(pSection->Name),
+                            strnlen(reinterpret_cast<const char*>(pSection->Name), 8));
+        if (!strName.empty() && strName[0] == '/' && fh.PointerToSymbolTable != 0)
+        {
+            size_t n = nStrings + std::strtoul(strName.c_str() + 1, nullptr, 10);
+            strName.clear();
+            for (; file.At<char>(n) != nullptr && *file.At<char>(n) != 0; ++n)
+                strName += *file.At<char>(n);
+        }
+        sections.push_back({strName, *pSection});
+    }
+    return sections;
+}
+
+// The CRC-32 that .gnu_debuglink records of the debug file (reflected, polynomial 0xEDB88320).
+DWORD Crc32(const std::vector<unsigned char>& bytes)
+{
+    DWORD dwCrc = 0xFFFFFFFF;
+    for (unsigned char b : bytes)
+    {
+        dwCrc ^= b;
+        for (int nBit = 0; nBit < 8; ++nBit)
+            dwCrc = (dwCrc >> 1) ^ (0xEDB88320 & (0 - (dwCrc & 1)));
+    }
+    return ~dwCrc;
+}
+
+std::vector<unsigned char> ReadBytes(const CModuleFile& file, DWORD dwOffset, DWORD cb)
+{
+    std::vector<unsigned char> bytes;
+    for (DWORD i = 0; i < cb && file.At<unsigned char>(dwOffset + i) != nullptr; ++i)
+        bytes.push_back(*file.At<unsigned char>(dwOffset + i));
+    return bytes;
+}
+
+// What a careful DLL ships with, in the built and in the packaged module alike: ASLR and DEP
+// asked for, no section both writable and executable, and no time of the link in the file.
+void ExpectHardenedAndStampless(const CModuleFile& file, const char* pszWhich)
+{
+    SCOPED_TRACE(pszWhich);
+    const IMAGE_NT_HEADERS32* pNt = file.NtHeaders();
+    ASSERT_NE(nullptr, pNt) << "no PE signature";
+    const WORD kNeeded[] = {IMAGE_DLLCHARACTERISTICS_DYNAMIC_BASE,
+                            IMAGE_DLLCHARACTERISTICS_NX_COMPAT};
+    for (WORD wFlag : kNeeded)
+        EXPECT_EQ(wFlag, pNt->OptionalHeader.DllCharacteristics & wFlag)
+            << "expected DllCharacteristics 0x" << std::hex << wFlag << ", got 0x"
+            << pNt->OptionalHeader.DllCharacteristics;
+
+    std::vector<ModuleSection> sections = ReadSections(file);
+    ASSERT_EQ(pNt->FileHeader.NumberOfSections, sections.size());
+    for (const ModuleSection& section : sections)
+    {
+        const DWORD dwWriteExecute = IMAGE_SCN_MEM_WRITE | IMAGE_SCN_MEM_EXECUTE;
+        EXPECT_NE(dwWriteExecute, section.header.Characteristics & dwWriteExecute)
+            << section.strName << ": writable and executable";
+    }
+
+    EXPECT_EQ(0u, pNt->FileHeader.TimeDateStamp) << "expected no time stamp in the file header";
+    const IMAGE_DATA_DIRECTORY& dir =
+        pNt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
+    const IMAGE_EXPORT_DIRECTORY* pExports =
+        file.At<IMAGE_EXPORT_DIRECTORY>(file.OffsetOf(dir.VirtualAddress));
+    ASSERT_NE(nullptr, pExports);
+    EXPECT_EQ(0u, pExports->TimeDateStamp) << "expected no time stamp in the export directory";
+}
+
+TEST(ShippedModuleTest, BuiltModuleIsHardenedAndCarriesNoTimeStamp)
+{
+    CModuleFile file(PathBesideProgram("Dissolve.tns"));
+    ASSERT_FALSE(file.Empty()) << "Dissolve.tns not found beside the test program";
+    ExpectHardenedAndStampless(file, "built module");
+}
+
+// The module as the package holds it: stripped of symbols and debug sections, linked by name
+// and CRC to the debug file beside the zip, and otherwise the built module. scripts/package.sh
+// builds the package; scripts/test.sh names its folder in DISSOLVE_PACKAGE_DIR.
+TEST(ShippedModuleTest, PackagedModuleIsStrippedAndLinkedToItsDebugFile)
+{
+    char szDir[MAX_PATH] = "";
+    DWORD cch = GetEnvironmentVariableA("DISSOLVE_PACKAGE_DIR", szDir, MAX_PATH);
+    if (cch == 0 || cch >= MAX_PATH)
+        GTEST_SKIP() << "DISSOLVE_PACKAGE_DIR is not set: no package to check";
+
+    CPluginLibrary library;
+    std::string strVersion = NegotiateText(library.Find<PFN_GETTEXT>("kvPlg_GetPluginVersion"));
+    std::string strDir(szDir);
+    std::string strModule = strDir + "\\Dissolve-" + strVersion + "\\Dissolve.tns";
+    CModuleFile packaged(strModule);
+    ASSERT_FALSE(packaged.Empty()) << strModule << " not found";
+    CModuleFile built(PathBesideProgram("Dissolve.tns"));
+    ASSERT_FALSE(built.Empty());
+    ExpectHardenedAndStampless(packaged, "packaged module");
+
+    const IMAGE_FILE_HEADER& fh = packaged.NtHeaders()->FileHeader;
+    EXPECT_EQ(0u, fh.NumberOfSymbols) << "expected no symbol table";
+    // What may remain at PointerToSymbolTable is the string table of the long section names
+    // alone, its length first, up to the end of the file.
+    if (fh.PointerToSymbolTable != 0)
+    {
+        const DWORD* pcbStrings = packaged.At<DWORD>(fh.PointerToSymbolTable);
+        ASSERT_NE(nullptr, pcbStrings);
+        EXPECT_EQ(nullptr, packaged.At<char>(fh.PointerToSymbolTable + *pcbStrings))
+            << "expected the string table to end the file";
+    }
+
+    const ModuleSection* pLink = nullptr;
+    for (const ModuleSection& section : ReadSections(packaged))
+    {
+        EXPECT_NE(0u, section.strName.find(".debug_")) << "expected no " << section.strName;
+        if (section.strName == ".gnu_debuglink")
+            pLink = &section;
+    }
+    ASSERT_NE(nullptr, pLink) << "expected a .gnu_debuglink section";
+    // The name, NUL-padded to four bytes, then the CRC-32 of the debug file.
+    std::vector<unsigned char> link =
+        ReadBytes(packaged, pLink->header.PointerToRawData, pLink->header.Misc.VirtualSize);
+    std::string strDebugFile(reinterpret_cast<const char*>(link.data()),
+                             strnlen(reinterpret_cast<const char*>(link.data()), link.size()));
+    EXPECT_EQ("Dissolve.tns.debug", strDebugFile);
+    ASSERT_GE(link.size(), 4u);
+    DWORD dwLinkedCrc = 0;
+    std::memcpy(&dwLinkedCrc, &link[link.size() - 4], sizeof(dwLinkedCrc));
+
+    std::ifstream debugFile((strDir + "\\" + strDebugFile).c_str(), std::ios::binary);
+    std::vector<unsigned char> debug((std::istreambuf_iterator<char>(debugFile)),
+                                     std::istreambuf_iterator<char>());
+    ASSERT_FALSE(debug.empty()) << strDebugFile << " not found beside the zip";
+    EXPECT_EQ(dwLinkedCrc, Crc32(debug)) << "expected the CRC of " << strDebugFile;
+
+    // The same code as the module the tests ran against, not an older build's.
+    auto Text = [](const CModuleFile& file)
+    {
+        for (const ModuleSection& section : ReadSections(file))
+            if (section.strName == ".text")
+                return ReadBytes(file, section.header.PointerToRawData,
+                                 section.header.SizeOfRawData);
+        return std::vector<unsigned char>();
+    };
+    std::vector<unsigned char> packagedText = Text(packaged);
+    EXPECT_FALSE(packagedText.empty());
+    EXPECT_TRUE(packagedText == Text(built)) << "expected the built module's .text";
 }
 
 } // namespace

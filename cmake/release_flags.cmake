@@ -1,0 +1,44 @@
+# Flags of what we ship (Dissolve.tns and PreviewHost.exe): reproducible bytes and hardening.
+# Included at the end of the top CMakeLists.txt, once the targets exist.
+if(NOT WIN32)
+  return()
+endif()
+
+# dissolve_core's objects are linked into the module, so they get the module's compile flags.
+set(DISSOLVE_SHIPPED_COMPILED dissolve_core Dissolve PreviewHost)
+set(DISSOLVE_SHIPPED_LINKED Dissolve PreviewHost)
+
+foreach(target IN LISTS DISSOLVE_SHIPPED_COMPILED)
+  if(NOT TARGET ${target})
+    continue()
+  endif()
+  target_compile_options(${target} PRIVATE
+    # Debug information for the separate debug file; it does not change the code.
+    $<$<COMPILE_LANGUAGE:C,CXX>:-g>
+    # No path of the machine in the objects: __FILE__, debug information. The build tree often
+    # lies inside the source tree; GCC tries the last map first, so the build tree comes last.
+    $<$<COMPILE_LANGUAGE:C,CXX>:-ffile-prefix-map=${CMAKE_SOURCE_DIR}=.>
+    $<$<COMPILE_LANGUAGE:C,CXX>:-ffile-prefix-map=${CMAKE_BINARY_DIR}=build>
+    # Canaries in functions with arrays or address-taken locals; libssp comes in statically.
+    $<$<COMPILE_LANGUAGE:C,CXX>:-fstack-protector-strong>
+    # mingw-w64's checked memcpy, strcpy, sprintf...; they need optimisation, which Release has.
+    $<$<COMPILE_LANGUAGE:C,CXX>:-D_FORTIFY_SOURCE=2>)
+endforeach()
+
+# The test and benchmark programs that link the core's objects need the guard's symbols: libssp.
+if(TARGET dissolve_core)
+  target_link_options(dissolve_core INTERFACE -fstack-protector-strong)
+endif()
+
+foreach(target IN LISTS DISSOLVE_SHIPPED_LINKED)
+  if(NOT TARGET ${target})
+    continue()
+  endif()
+  target_link_options(${target} PRIVATE
+    # The driver adds libssp only when it sees the flag at link time too.
+    -fstack-protector-strong
+    # A file time of 0 instead of the link's time, in the PE header and the export directory.
+    -Wl,--no-insert-timestamp
+    # ASLR and DEP; binutils 2.40 sets both by default for PE, said here so it stays so.
+    -Wl,--dynamicbase,--nxcompat)
+endforeach()
