@@ -2,9 +2,14 @@
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 
-# The posix threading variant: GoogleTest needs std::mutex.
-set(CMAKE_C_COMPILER i686-w64-mingw32-gcc-posix)
-set(CMAKE_CXX_COMPILER i686-w64-mingw32-g++-posix)
+# The win32 threading variant for the module and the preview host: the posix one links
+# winpthreads in, whose load-time exception handler and TLS callback would sit in the host's
+# process. mingw-i686-posix.cmake picks the posix variant for the test programs instead.
+if(NOT DEFINED DISSOLVE_MINGW_THREADS)
+  set(DISSOLVE_MINGW_THREADS win32)
+endif()
+set(CMAKE_C_COMPILER i686-w64-mingw32-gcc-${DISSOLVE_MINGW_THREADS})
+set(CMAKE_CXX_COMPILER i686-w64-mingw32-g++-${DISSOLVE_MINGW_THREADS})
 set(CMAKE_RC_COMPILER i686-w64-mingw32-windres)
 
 set(CMAKE_FIND_ROOT_PATH /usr/i686-w64-mingw32)

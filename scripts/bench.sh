@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs one benchmark: "native" (Google Benchmark, copies that do nothing), "wine" (the built
 # module against BitBlt baselines, the parts and the pacing; "wine big" adds 3840x2160) or "soak"
-# (1,000 transitions with GDI and heap figures). Extra arguments go to the program.
+# (1,000 transitions with GDI and heap figures). Extra arguments go to the program. The windows
+# preset builds the Windows benchmark programs beside the module, with the same compiler.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

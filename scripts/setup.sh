@@ -11,7 +11,9 @@ fi
 packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev clang-format
   googletest libgtest-dev libbenchmark-dev
-  binutils-mingw-w64-i686 gcc-mingw-w64-i686-posix g++-mingw-w64-i686-posix
+  # The win32 threading variant builds the module and the preview host, the posix one the tests.
+  binutils-mingw-w64-i686 gcc-mingw-w64-i686-win32 g++-mingw-w64-i686-win32
+  gcc-mingw-w64-i686-posix g++-mingw-w64-i686-posix
   wine wine32 xvfb xauth x11-utils imagemagick
   # scripts/package.sh
   zip

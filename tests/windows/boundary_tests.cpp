@@ -25,6 +25,13 @@ const char kAuthorInfo[] = "Dissolve Transition Plugin\r\n"
                            "https://dissolve.example.org/";
 const int kAuthorLength = sizeof(kAuthorInfo) - 1;
 
+// One function of the import table and the library it comes from.
+struct Import
+{
+    std::string strLibrary;
+    std::string strFunction;
+};
+
 // The file's bytes, read as the loader would, with the section table to map addresses.
 class CModuleFile
 {
@@ -80,6 +87,71 @@ class CModuleFile
     bool Empty() const
     {
         return m_bytes.empty();
+    }
+
+    // Every function imported by name, with its library; false when the table does not parse.
+    bool ReadImports(std::vector<Import>& imports) const
+    {
+        const IMAGE_NT_HEADERS32* pNt = NtHeaders();
+        if (pNt == nullptr)
+            return false;
+        const IMAGE_DATA_DIRECTORY& dir =
+            pNt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+        size_t nOffset = OffsetOf(dir.VirtualAddress);
+        if (nOffset == 0)
+            return false;
+        for (const IMAGE_IMPORT_DESCRIPTOR* pImport = At<IMAGE_IMPORT_DESCRIPTOR>(nOffset);
+             pImport == nullptr || pImport->Name != 0;
+             pImport = At<IMAGE_IMPORT_DESCRIPTOR>(nOffset += sizeof(IMAGE_IMPORT_DESCRIPTOR)))
+        {
+            if (pImport == nullptr)
+                return false;
+            std::string strLibrary = StringAt(pImport->Name);
+            DWORD dwThunks = pImport->OriginalFirstThunk != 0 ? pImport->OriginalFirstThunk
+                                                              : pImport->FirstThunk;
+            for (size_t nThunk = OffsetOf(dwThunks);; nThunk += 4)
+            {
+                const DWORD* pThunk = At<DWORD>(nThunk);
+                if (pThunk == nullptr)
+                    return false;
+                if (*pThunk == 0)
+                    break;
+                if ((*pThunk & IMAGE_ORDINAL_FLAG32) != 0)
+                    imports.push_back({strLibrary, "#" + std::to_string(*pThunk & 0xFFFF)});
+                else
+                    imports.push_back({strLibrary, StringAt(*pThunk + 2)}); // after the hint
+            }
+        }
+        return true;
+    }
+
+    // How many callbacks the TLS directory lists (0 without one), or -1 when it does not parse.
+    int CountTlsCallbacks() const
+    {
+        const IMAGE_NT_HEADERS32* pNt = NtHeaders();
+        if (pNt == nullptr)
+            return -1;
+        const IMAGE_DATA_DIRECTORY& dir =
+            pNt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_TLS];
+        if (dir.VirtualAddress == 0)
+            return 0;
+        const IMAGE_TLS_DIRECTORY32* pTls = At<IMAGE_TLS_DIRECTORY32>(OffsetOf(dir.VirtualAddress));
+        if (pTls == nullptr)
+            return -1;
+        if (pTls->AddressOfCallBacks == 0)
+            return 0;
+        // The directory holds addresses at the preferred base, not relative ones.
+        size_t nList = OffsetOf(pTls->AddressOfCallBacks - pNt->OptionalHeader.ImageBase);
+        if (nList == 0)
+            return -1;
+        int cCallbacks = 0;
+        for (const DWORD* p = At<DWORD>(nList); p == nullptr || *p != 0; p = At<DWORD>(nList += 4))
+        {
+            if (p == nullptr)
+                return -1;
+            ++cCallbacks;
+        }
+        return cCallbacks;
     }
 
   private:
@@ -186,42 +258,167 @@ TEST(ModuleFileTest, ImportsNothingThatReadsSettingsFromOutside)
     };
 
     CModuleFile file(PathBesideProgram("Dissolve.tns"));
-    const IMAGE_NT_HEADERS32* pNt = file.NtHeaders();
-    ASSERT_NE(nullptr, pNt);
-    const IMAGE_DATA_DIRECTORY& dir =
-        pNt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-    size_t nOffset = file.OffsetOf(dir.VirtualAddress);
-    ASSERT_NE(0u, nOffset) << "no import directory";
+    std::vector<Import> imports;
+    ASSERT_TRUE(file.ReadImports(imports)) << "no import directory, or it does not parse";
+    ASSERT_FALSE(imports.empty());
 
-    int cLibraries = 0;
-    for (const IMAGE_IMPORT_DESCRIPTOR* pImport = file.At<IMAGE_IMPORT_DESCRIPTOR>(nOffset);
-         pImport != nullptr && pImport->Name != 0;
-         pImport = file.At<IMAGE_IMPORT_DESCRIPTOR>(nOffset += sizeof(IMAGE_IMPORT_DESCRIPTOR)))
+    for (const Import& import : imports)
     {
-        ++cLibraries;
-        std::string strLibrary = file.StringAt(pImport->Name);
         bool bAllowed = false;
         for (const char* pszAllowed : kAllowedLibraries)
-            bAllowed = bAllowed || lstrcmpiA(pszAllowed, strLibrary.c_str()) == 0;
-        EXPECT_TRUE(bAllowed) << "imports " << strLibrary;
-
-        DWORD dwThunks =
-            pImport->OriginalFirstThunk != 0 ? pImport->OriginalFirstThunk : pImport->FirstThunk;
-        for (size_t nThunk = file.OffsetOf(dwThunks);; nThunk += 4)
-        {
-            const DWORD* pThunk = file.At<DWORD>(nThunk);
-            ASSERT_NE(nullptr, pThunk);
-            if (*pThunk == 0)
-                break;
-            if ((*pThunk & IMAGE_ORDINAL_FLAG32) != 0)
-                continue;
-            std::string strFunction = file.StringAt(*pThunk + 2); // after the hint
-            for (const char* pszForbidden : kForbidden)
-                EXPECT_NE(std::string(pszForbidden), strFunction)
-                    << strLibrary << " imports " << strFunction;
-        }
+            bAllowed = bAllowed || lstrcmpiA(pszAllowed, import.strLibrary.c_str()) == 0;
+        EXPECT_TRUE(bAllowed) << "imports " << import.strLibrary;
+        for (const char* pszForbidden : kForbidden)
+            EXPECT_NE(std::string(pszForbidden), import.strFunction)
+                << import.strLibrary << " imports " << import.strFunction;
     }
-    EXPECT_GT(cLibraries, 0);
+}
+
+// What the module may import: what its own code calls, and what the C and C++ run-times linked
+// into it call. Nothing that controls threads or processes, nothing that starts a thread.
+const Import kAllowedImports[] = {
+    // The module's own code.
+    {"comctl32.dll", "InitCommonControlsEx"},
+    {"gdi32.dll", "BitBlt"},
+    {"kernel32.dll", "FindResourceA"},
+    {"kernel32.dll", "GetModuleFileNameA"},
+    {"kernel32.dll", "GetProcessHeap"},
+    {"kernel32.dll", "GetTickCount"},
+    {"kernel32.dll", "HeapAlloc"},
+    {"kernel32.dll", "HeapFree"},
+    {"kernel32.dll", "LoadResource"},
+    {"kernel32.dll", "LockResource"},
+    {"kernel32.dll", "Sleep"},
+    {"kernel32.dll", "TlsAlloc"},
+    {"kernel32.dll", "TlsFree"},
+    {"kernel32.dll", "TlsGetValue"},
+    {"kernel32.dll", "TlsSetValue"},
+    {"kernel32.dll", "lstrcpyA"},
+    {"kernel32.dll", "lstrlenA"},
+    {"msvcrt.dll", "memmove"},
+    {"msvcrt.dll", "memset"},
+    {"msvcrt.dll", "strtol"},
+    {"msvcrt.dll", "time"},
+    {"user32.dll", "CreateDialogIndirectParamA"},
+    {"user32.dll", "DestroyWindow"},
+    {"user32.dll", "DispatchMessageA"},
+    {"user32.dll", "EnableWindow"},
+    {"user32.dll", "GetActiveWindow"},
+    {"user32.dll", "GetDlgItem"},
+    {"user32.dll", "GetLastActivePopup"},
+    {"user32.dll", "GetMessageA"},
+    {"user32.dll", "GetMonitorInfoA"},
+    {"user32.dll", "GetParent"},
+    {"user32.dll", "GetWindowLongA"},
+    {"user32.dll", "GetWindowRect"},
+    {"user32.dll", "GetWindowTextA"},
+    {"user32.dll", "IsDialogMessageA"},
+    {"user32.dll", "IsIconic"},
+    {"user32.dll", "IsWindowEnabled"},
+    {"user32.dll", "IsWindowVisible"},
+    {"user32.dll", "MessageBoxA"},
+    {"user32.dll", "MonitorFromWindow"},
+    {"user32.dll", "OffsetRect"},
+    {"user32.dll", "PeekMessageA"},
+    {"user32.dll", "PostQuitMessage"},
+    {"user32.dll", "SendMessageA"},
+    {"user32.dll", "SetActiveWindow"},
+    {"user32.dll", "SetFocus"},
+    {"user32.dll", "SetWindowLongA"},
+    {"user32.dll", "SetWindowPos"},
+    {"user32.dll", "SetWindowTextA"},
+    {"user32.dll", "ShowWindow"},
+    {"user32.dll", "SystemParametersInfoA"},
+    {"user32.dll", "TranslateMessage"},
+    {"user32.dll", "wsprintfA"},
+    // The DLL start-up code, its TLS support and pseudo-relocations (VirtualProtect makes a page
+    // writable only if the module had any to apply), and the unwinder's frame registration.
+    {"kernel32.dll", "DeleteCriticalSection"},
+    {"kernel32.dll", "EnterCriticalSection"},
+    {"kernel32.dll", "FreeLibrary"},
+    {"kernel32.dll", "GetModuleHandleA"},
+    {"kernel32.dll", "GetProcAddress"},
+    {"kernel32.dll", "InitializeCriticalSection"},
+    {"kernel32.dll", "LeaveCriticalSection"},
+    {"kernel32.dll", "LoadLibraryA"},
+    {"kernel32.dll", "VirtualProtect"},
+    {"kernel32.dll", "VirtualQuery"},
+    {"msvcrt.dll", "_amsg_exit"},
+    {"msvcrt.dll", "_initterm"},
+    {"msvcrt.dll", "_lock"},
+    {"msvcrt.dll", "_unlock"},
+    {"msvcrt.dll", "calloc"},
+    {"msvcrt.dll", "free"},
+    {"msvcrt.dll", "malloc"},
+    {"msvcrt.dll", "realloc"},
+    // The C++ run-time's exceptions: one-time initialisation and per-thread state on the
+    // platform's own semaphores and TLS slots, and the message terminate() prints.
+    {"kernel32.dll", "CloseHandle"},
+    {"kernel32.dll", "CreateSemaphoreW"},
+    {"kernel32.dll", "GetCurrentThreadId"},
+    {"kernel32.dll", "GetLastError"},
+    {"kernel32.dll", "ReleaseSemaphore"},
+    {"kernel32.dll", "SetLastError"},
+    {"kernel32.dll", "WaitForSingleObject"},
+    {"msvcrt.dll", "_iob"},
+    {"msvcrt.dll", "abort"},
+    {"msvcrt.dll", "fputc"},
+    {"msvcrt.dll", "fputs"},
+    {"msvcrt.dll", "fwrite"},
+    {"msvcrt.dll", "memcpy"},
+    {"msvcrt.dll", "strcmp"},
+    {"msvcrt.dll", "strlen"},
+    {"msvcrt.dll", "strncmp"},
+    {"msvcrt.dll", "vfprintf"},
+    // The run-time's formatted output and multi-byte conversions.
+    {"kernel32.dll", "GetModuleHandleW"},
+    {"kernel32.dll", "IsDBCSLeadByteEx"},
+    {"kernel32.dll", "MultiByteToWideChar"},
+    {"kernel32.dll", "WideCharToMultiByte"},
+    {"msvcrt.dll", "__mb_cur_max"},
+    {"msvcrt.dll", "_errno"},
+    {"msvcrt.dll", "atoi"},
+    {"msvcrt.dll", "localeconv"},
+    {"msvcrt.dll", "setlocale"},
+    {"msvcrt.dll", "strchr"},
+    {"msvcrt.dll", "strerror"},
+    {"msvcrt.dll", "wcslen"},
+};
+
+TEST(ModuleFileTest, ImportsOnlyWhatItsCodeAndTheRunTimeCall)
+{
+    CModuleFile file(PathBesideProgram("Dissolve.tns"));
+    std::vector<Import> imports;
+    ASSERT_TRUE(file.ReadImports(imports)) << "no import directory, or it does not parse";
+    ASSERT_FALSE(imports.empty());
+
+    std::string strOutside;
+    for (const Import& import : imports)
+    {
+        bool bAllowed = false;
+        for (const Import& allowed : kAllowedImports)
+            bAllowed = bAllowed ||
+                       (lstrcmpiA(allowed.strLibrary.c_str(), import.strLibrary.c_str()) == 0 &&
+                        allowed.strFunction == import.strFunction);
+        if (!bAllowed)
+            strOutside += "\n  " + import.strLibrary + " " + import.strFunction;
+    }
+    EXPECT_TRUE(strOutside.empty()) << "expected no import outside the table, got:" << strOutside;
+}
+
+TEST(ModuleFileTest, TlsCallbacksAreOnlyTheRunTimesOwn)
+{
+    // The mingw-w64 start-up code's two: one runs the thread-local initialisers of a starting
+    // thread, the other the destructors the run-time registered for an ending one. A threading
+    // library linked in would add its own, which runs on every thread start and exit of the host.
+    const int kRunTimeCallbacks = 2;
+
+    CModuleFile file(PathBesideProgram("Dissolve.tns"));
+    ASSERT_NE(nullptr, file.NtHeaders());
+    int cCallbacks = file.CountTlsCallbacks();
+    ASSERT_NE(-1, cCallbacks) << "the TLS directory does not parse";
+    EXPECT_LE(cCallbacks, kRunTimeCallbacks)
+        << "expected at most " << kRunTimeCallbacks << " TLS callbacks, got " << cCallbacks;
 }
 
 // Threads and top-level windows of this process.
@@ -275,6 +472,65 @@ TEST(ModuleLoadTest, StartsNoThreadAndOpensNoWindow)
 
     EXPECT_EQ(cThreads, CountProcessThreads()) << "threads before the load and after the calls";
     EXPECT_EQ(cWindows, CountProcessWindows()) << "windows before the load and after the calls";
+}
+
+// Runs a program of the test folder and waits at most 10 s; its exit code, or -1 when it did not
+// start or did not end in time.
+int RunBesideProgram(const char* pszProgram, const std::string& strArgs)
+{
+    std::string strCommand = "\"" + PathBesideProgram(pszProgram) + "\" " + strArgs;
+    STARTUPINFOA si = {};
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi = {};
+    if (!CreateProcessA(nullptr, &strCommand[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
+                        nullptr, &si, &pi))
+        return -1;
+    CloseHandle(pi.hThread);
+    int nResult = -1;
+    if (WaitForSingleObject(pi.hProcess, 10000) == WAIT_OBJECT_0)
+    {
+        DWORD dwCode = 0;
+        if (GetExitCodeProcess(pi.hProcess, &dwCode))
+            nResult = static_cast<int>(dwCode);
+    }
+    else
+    {
+        TerminateProcess(pi.hProcess, 1);
+        WaitForSingleObject(pi.hProcess, 5000);
+    }
+    CloseHandle(pi.hProcess);
+    return nResult;
+}
+
+TEST(ModuleLoadTest, HostExceptionHandlerStillSeesTheThreadNameException)
+{
+    // In a host of its own: this program's threading library already puts a handler first in
+    // line that takes the exception. The probe's exit code: 10 * the times its handler saw the
+    // exception with the module loaded + the times after the unload (100 and up: did not run).
+    struct
+    {
+        const char* pszCase;
+        const char* pszArgs; // the handler's place in line; registered before or after the load
+    } cases[] = {
+        {"first in line, registered before the load", "first before"},
+        {"first in line, registered after the load", "first after"},
+        {"last in line, registered before the load", "last before"},
+        {"last in line, registered after the load", "last after"},
+    };
+    CModuleFile probe(PathBesideProgram("exception_host_probe.exe"));
+    ASSERT_NE(nullptr, probe.NtHeaders()) << "exception_host_probe.exe not found";
+    ASSERT_LE(probe.CountTlsCallbacks(), 2) << "the probe carries a threading library itself";
+
+    for (const auto& c : cases)
+    {
+        int nExit = RunBesideProgram("exception_host_probe.exe", c.pszArgs);
+        ASSERT_TRUE(nExit >= 0 && nExit < 100)
+            << c.pszCase << ": the probe did not run, exit code " << nExit;
+        EXPECT_EQ(1, nExit / 10) << c.pszCase << ", module loaded: expected the host's handler "
+                                 << "to see the exception once, got " << nExit / 10;
+        EXPECT_EQ(1, nExit % 10) << c.pszCase << ", after the unload: expected 1, got "
+                                 << nExit % 10;
+    }
 }
 
 struct TextCase

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Takes docs/settings-dialog.png: the real settings dialog of the built module on the test
-# display. Usage: tests/windows/screenshot_settings_dialog.sh [BUILD_DIR]
+# display. Usage: tests/windows/screenshot_settings_dialog.sh [BUILD_DIR], the windows-tests
+# preset's build tree (default build/windows-tests).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-build_dir=$(realpath -m "${1:-build/windows}")
+build_dir=$(realpath -m "${1:-build/windows-tests}")
 out=docs/settings-dialog.png
 
 source scripts/wine_env.sh
