@@ -1,6 +1,7 @@
 # Flags of what we ship (Dissolve.tns and PreviewHost.exe): reproducible bytes and hardening.
 # Included at the end of the top CMakeLists.txt, once the targets exist.
-if(NOT WIN32)
+# The tests' build names copies of the shipped files after them; it compiles nothing shipped.
+if(NOT DISSOLVE_BUILD_PRODUCT)
   return()
 endif()
 
