@@ -48,6 +48,11 @@ std::string LastErrorText(const std::wstring& strPath)
     return DescribeWin32Error(dwError, strPath);
 }
 
+std::wstring TemporaryPathFor(const std::wstring& strPath)
+{
+    return strPath + L".part";
+}
+
 } // namespace
 
 std::wstring FolderOfPath(const std::wstring& strPath)
@@ -75,6 +80,16 @@ bool CheckOutputFile(const std::wstring& strPath, std::string& strError)
         strError = strShown + ": the folder " + Utf8FromWide(strFolder) + " does not exist";
         return false;
     }
+    // The temporary file the write will use, made and dropped at once.
+    const std::wstring strTemporary = TemporaryPathFor(strPath);
+    HANDLE hProbe = CreateFileW(strTemporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (hProbe == INVALID_HANDLE_VALUE)
+    {
+        strError = strShown + ": cannot create the file: " + LastErrorText(strTemporary);
+        return false;
+    }
+    CloseHandle(hProbe);
     return true;
 }
 
@@ -106,7 +121,7 @@ bool WriteFileReplacing(const std::wstring& strPath, const std::vector<BYTE>& da
                         std::string& strError)
 {
     const std::string strShown = Utf8FromWide(strPath);
-    const std::wstring strTemporary = strPath + L".part";
+    const std::wstring strTemporary = TemporaryPathFor(strPath);
     CFileHandle file(CreateFileW(strTemporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                  FILE_ATTRIBUTE_NORMAL, nullptr));
     if (file.Get() == INVALID_HANDLE_VALUE)

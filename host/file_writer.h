@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-// Before anything plays: the file's folder exists and the path is not a folder itself.
+// Before anything plays: the file's folder exists, the path is not a folder itself, and the
+// temporary file beside it can be created.
 bool CheckOutputFile(const std::wstring& strPath, std::string& strError);
 
 // Before anything plays: the folder exists, or is created when its parent exists.

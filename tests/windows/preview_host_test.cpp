@@ -610,6 +610,8 @@ TEST_F(PreviewHostTest, BadInputIsOneErrorLineAndExitCodeOne)
     WriteFileBytes(m_strDir + "text.png", std::vector<BYTE>{'h', 'e', 'l', 'l', 'o'});
     WriteFileBytes(m_strDir + "text.tns", std::vector<BYTE>(4096, 'x'));
     CreateDirectoryA((m_strDir + "folder.png").c_str(), nullptr);
+    // A folder where the write's temporary file would go.
+    CreateDirectoryA((m_strDir + "blocked.gif.part").c_str(), nullptr);
     const std::string strPartial = "\"" + GetBinDir() + "partial_module.tns\"";
 
     struct Case
@@ -634,6 +636,8 @@ TEST_F(PreviewHostTest, BadInputIsOneErrorLineAndExitCodeOne)
         {"GIF in a missing folder", "page.png page.png --gif nosuch\\out.gif",
          "nosuch\\out.gif: the folder nosuch does not exist"},
         {"GIF onto a folder", "--gif folder.png", "folder.png: is a folder; expected a file name"},
+        {"GIF that cannot be created", "--gif blocked.gif",
+         "blocked.gif: cannot create the file: Access denied (error 5)"},
         {"frames under a missing folder", "--frames=nosuch\\frames",
          "nosuch\\frames: the folder nosuch does not exist"},
         {"size of nothing", "--size 0x10", "--size 0x10: expected WxH"},
