@@ -3,6 +3,7 @@
 
 #include "host/error_text.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace
@@ -87,7 +88,8 @@ void CFrameSampler::Run()
     {
         double dNow = NowMs();
         double dDue = static_cast<double>(llNext) * m_dIntervalMs;
-        DWORD dwWait = dDue > dNow ? static_cast<DWORD>(dDue - dNow + 0.5) : 0;
+        // Rounded up: a wait rounded down to 0 would sample ahead of the rate.
+        DWORD dwWait = dDue > dNow ? static_cast<DWORD>(std::ceil(dDue - dNow)) : 0;
         if (WaitForSingleObject(m_hStopEvent, dwWait) != WAIT_TIMEOUT)
             return;
         dNow = NowMs();
