@@ -1,4 +1,4 @@
-// Console output of the preview host; the module's texts are Windows-1252.
+// Console output of the preview host; every text is UTF-8.
 #pragma once
 
 #include <string>

@@ -1,6 +1,9 @@
 // Loading the plug-in and calling its entry points the way the presentation host does.
 #include "host/plugin_module.h"
 
+#include "host/error_text.h"
+#include "host/host_text.h"
+
 #include <vector>
 
 namespace
@@ -10,19 +13,6 @@ namespace
 const int kMaxTextLength = 64 * 1024;
 
 } // namespace
-
-std::string DescribeWin32Error(DWORD dwError)
-{
-    char szText[256] = {};
-    DWORD dwLength = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                    nullptr, dwError, 0, szText, sizeof(szText), nullptr);
-    std::string strText(szText, dwLength);
-    while (!strText.empty() && (strText.back() == '\n' || strText.back() == '\r' ||
-                                strText.back() == ' ' || strText.back() == '.'))
-        strText.pop_back();
-    std::string strCode = "error " + std::to_string(dwError);
-    return strText.empty() ? strCode : strText + " (" + strCode + ")";
-}
 
 CPluginModule::CPluginModule()
     : m_hModule(nullptr), m_pfnGetAuthorInfo(nullptr), m_pfnGetPluginName(nullptr),
@@ -37,18 +27,26 @@ CPluginModule::~CPluginModule()
         FreeLibrary(m_hModule);
 }
 
-bool CPluginModule::Load(const std::string& strPath, std::string& strError)
+bool CPluginModule::Load(const std::wstring& strPath, std::string& strError)
 {
-    DWORD dwAttributes = GetFileAttributesA(strPath.c_str());
+    const std::string strShown = Utf8FromWide(strPath);
+    DWORD dwAttributes = GetFileAttributesW(strPath.c_str());
     if (dwAttributes == INVALID_FILE_ATTRIBUTES)
     {
-        strError = strPath + ": cannot find the module: " + DescribeWin32Error(GetLastError());
+        strError =
+            strShown + ": cannot find the module: " + DescribeWin32Error(GetLastError(), strPath);
         return false;
     }
-    m_hModule = LoadLibraryA(strPath.c_str());
+    if (dwAttributes & FILE_ATTRIBUTE_DIRECTORY)
+    {
+        strError = strShown + ": cannot load the module: it is a folder";
+        return false;
+    }
+    m_hModule = LoadLibraryW(strPath.c_str());
     if (m_hModule == nullptr)
     {
-        strError = strPath + ": cannot load the module: " + DescribeWin32Error(GetLastError());
+        strError =
+            strShown + ": cannot load the module: " + DescribeWin32Error(GetLastError(), strPath);
         return false;
     }
 
@@ -78,7 +76,7 @@ bool CPluginModule::Load(const std::string& strPath, std::string& strError)
     }
     if (nMissing > 0)
     {
-        strError = strPath + ": the module lacks " + std::to_string(nMissing) +
+        strError = strShown + ": the module lacks " + std::to_string(nMissing) +
                    " of the six entry points: " + strMissing;
         FreeLibrary(m_hModule);
         m_hModule = nullptr;

@@ -14,9 +14,9 @@ class CPluginModule
     CPluginModule& operator=(const CPluginModule&) = delete;
 
     // Loads the module and finds all six entry points; strError names the file and what failed.
-    bool Load(const std::string& strPath, std::string& strError);
+    bool Load(const std::wstring& strPath, std::string& strError);
 
-    // The informational texts, by the size negotiation a host uses.
+    // The informational texts, by the size negotiation a host uses, in the module's code page.
     bool GetPluginName(std::string& strText, std::string& strError);
     bool GetPluginVersion(std::string& strText, std::string& strError);
     bool GetAuthorInfo(std::string& strText, std::string& strError);
@@ -53,6 +53,3 @@ class CPluginModule
     PFN_DOPAGETRANSITION m_pfnDoPageTransition;
     PFN_GETSETTINGS m_pfnGetSettings;
 };
-
-// The platform's text for a Win32 error code, on one line.
-std::string DescribeWin32Error(DWORD dwError);

@@ -1,21 +1,34 @@
 // PreviewHost.exe: loads the plug-in as the presentation host does, plays its transition between
-// two pages and records it, or opens its settings dialog.
+// two pages and records it as an animated GIF or PNG frames, or opens its settings dialog.
 #include "host/block_tracker.h"
-#include "host/bmp_file.h"
 #include "host/built_in_pages.h"
-#include "host/frame_recorder.h"
+#include "host/error_text.h"
+#include "host/file_writer.h"
+#include "host/frame_files.h"
+#include "host/frame_sampler.h"
+#include "host/gif_timing.h"
+#include "host/gif_writer.h"
 #include "host/host_options.h"
 #include "host/host_output.h"
+#include "host/host_text.h"
+#include "host/imaging.h"
+#include "host/page_files.h"
 #include "host/page_image.h"
 #include "host/plugin_module.h"
 #include "host/preview_window.h"
+#include "host/wait_watcher.h"
 #include "plugin/transition_settings.h"
 
 #include <windows.h>
 
+#include <cmath>
 #include <cstdio>
 #include <exception>
 #include <string>
+
+#ifndef DISSOLVE_HOST_VERSION
+#define DISSOLVE_HOST_VERSION "unknown"
+#endif
 
 namespace
 {
@@ -24,19 +37,26 @@ const int kExitOk = 0;
 const int kExitError = 1;
 const int kExitMismatch = 2;
 
-std::string DefaultModulePath()
+std::wstring DefaultModulePath()
 {
-    char szPath[MAX_PATH] = {};
-    DWORD dwLength = GetModuleFileNameA(nullptr, szPath, MAX_PATH);
-    std::string strPath(szPath, dwLength);
-    size_t nSlash = strPath.find_last_of("\\/");
-    return (nSlash == std::string::npos ? std::string() : strPath.substr(0, nSlash + 1)) +
-           "Dissolve.tns";
+    WCHAR szPath[MAX_PATH] = {};
+    DWORD dwLength = GetModuleFileNameW(nullptr, szPath, MAX_PATH);
+    std::wstring strPath(szPath, dwLength);
+    size_t nSlash = strPath.find_last_of(L"\\/");
+    return (nSlash == std::wstring::npos ? std::wstring() : strPath.substr(0, nSlash + 1)) +
+           L"Dissolve.tns";
 }
 
 void PrintField(const char* pszLabel, const std::string& strValue)
 {
     PrintLine(std::string(pszLabel) + strValue);
+}
+
+std::string Format(const char* pszFormat, double dValue)
+{
+    char szText[64];
+    std::snprintf(szText, sizeof(szText), pszFormat, dValue);
+    return szText;
 }
 
 // The texts, as a host lists the plug-in.
@@ -47,8 +67,8 @@ bool PrintModuleTexts(CPluginModule& module, std::string& strError)
         !module.GetPluginVersion(strVersion, strError) ||
         !module.GetAuthorInfo(strAuthor, strError))
         return false;
-    PrintField("name:     ", strName);
-    PrintField("version:  ", strVersion);
+    PrintField("name:     ", Utf8FromCodePage(strName, kModuleCodePage));
+    PrintField("version:  ", Utf8FromCodePage(strVersion, kModuleCodePage));
     // One output line per author line; the lines are separated by CR LF.
     size_t nStart = 0;
     bool bFirst = true;
@@ -57,7 +77,8 @@ bool PrintModuleTexts(CPluginModule& module, std::string& strError)
         size_t nBreak = strAuthor.find("\r\n", nStart);
         std::string strLine = strAuthor.substr(
             nStart, nBreak == std::string::npos ? std::string::npos : nBreak - nStart);
-        PrintField(bFirst ? "author:   " : "          ", strLine);
+        PrintField(bFirst ? "author:   " : "          ",
+                   Utf8FromCodePage(strLine, kModuleCodePage));
         bFirst = false;
         if (nBreak == std::string::npos)
             break;
@@ -67,8 +88,8 @@ bool PrintModuleTexts(CPluginModule& module, std::string& strError)
     return true;
 }
 
-bool PreparePages(const HostOptions& options, CPageImage& oldPage, CPageImage& newPage,
-                  std::string& strError)
+bool PreparePages(const HostOptions& options, IWICImagingFactory* pFactory, CPageImage& oldPage,
+                  CPageImage& newPage, std::string& strError)
 {
     if (options.pages.empty())
     {
@@ -81,72 +102,93 @@ bool PreparePages(const HostOptions& options, CPageImage& oldPage, CPageImage& n
                                      std::to_string(options.nHeight));
         return true;
     }
-    if (!LoadBmpPage(options.pages[0], oldPage, strError) ||
-        !LoadBmpPage(options.pages[1], newPage, strError))
+    if (!LoadPagePair(pFactory, options.pages[0], options.pages[1], oldPage, newPage, strError))
         return false;
-    if (oldPage.GetWidth() != newPage.GetWidth() || oldPage.GetHeight() != newPage.GetHeight())
-    {
-        strError = "pages of different sizes: " + options.pages[0] + " is " +
-                   std::to_string(oldPage.GetWidth()) + "x" + std::to_string(oldPage.GetHeight()) +
-                   ", " + options.pages[1] + " is " + std::to_string(newPage.GetWidth()) + "x" +
-                   std::to_string(newPage.GetHeight());
-        return false;
-    }
-    PrintField("pages:    ", options.pages[0] + " -> " + options.pages[1] + ", " +
-                                 std::to_string(newPage.GetWidth()) + "x" +
-                                 std::to_string(newPage.GetHeight()));
+    PrintField("pages:    ",
+               Utf8FromWide(options.pages[0]) + " -> " + Utf8FromWide(options.pages[1]) + ", " +
+                   std::to_string(newPage.GetWidth()) + "x" + std::to_string(newPage.GetHeight()));
     return true;
 }
 
-int PlayAndRecord(CPluginModule& module, const HostOptions& options, std::string& strError)
+// The output is checked before anything plays, so a wrong path costs no waiting.
+bool CheckOutputs(const HostOptions& options, std::string& strError)
 {
-    CPageImage oldPage, newPage, destination;
-    if (!PreparePages(options, oldPage, newPage, strError) ||
-        !destination.CreateCopyOf(oldPage, strError))
-        return kExitError;
+    if (!options.strGif.empty() && !CheckOutputFile(options.strGif, strError))
+        return false;
+    if (!options.strFramesDir.empty() && !PrepareOutputFolder(options.strFramesDir, strError))
+        return false;
+    return true;
+}
 
-    TransitionSettings settings = ParseTransitionSettings(options.strSettings.c_str());
-    PrintField("settings: ", options.strSettings + " (block size " +
-                                 std::to_string(settings.nBlockSize) + ", delay " +
-                                 std::to_string(settings.nDelay) + " ms)");
+std::string DescribeSlowDown(int nSlow)
+{
+    return nSlow == 1 ? "at its real speed" : "shown " + std::to_string(nSlow) + "\xC3\x97 slower";
+}
 
-    if (options.bWindow)
+bool WriteGif(const HostOptions& options, IWICImagingFactory* pFactory,
+              const CFrameSampler& sampler, const CPageImage& page, std::string& strError)
+{
+    const std::vector<SampledFrame>& frames = sampler.GetFrames();
+    std::vector<double> times;
+    for (const SampledFrame& frame : frames)
+        times.push_back(frame.dTimeMs);
+    std::vector<PlannedGifFrame> plan =
+        PlanGifFrames(times, sampler.GetEndTimeMs(), options.nSlow, options.nHoldMs);
+    std::vector<GifFrameSource> sources;
+    int nTotalCs = 0;
+    for (const PlannedGifFrame& planned : plan)
     {
-        CPreviewWindow window(module, oldPage, newPage, options.strSettings);
-        // A person may cut the effect short; what the window showed has been printed.
-        return window.Run(strError) ? kExitOk : kExitError;
+        sources.push_back({frames[planned.nFrame].pixels.data(), planned.nDelayCs});
+        nTotalCs += planned.nDelayCs;
     }
+    std::vector<BYTE> bytes;
+    GifWriteReport report;
+    if (!EncodeAnimatedGif(pFactory, sources, page.GetWidth(), page.GetHeight(), options.nGifWidth,
+                           bytes, report, strError) ||
+        !WriteFileReplacing(options.strGif, bytes, strError))
+        return false;
+    const double dHoldS = options.nHoldMs / 1000.0;
+    const double dEffectS = (nTotalCs - 2 * std::llround(options.nHoldMs / 10.0)) / 100.0;
+    PrintField("gif:      ", Utf8FromWide(options.strGif) + ": " + std::to_string(plan.size()) +
+                                 " frames, " + std::to_string(report.nWidth) + "x" +
+                                 std::to_string(report.nHeight) + ", " +
+                                 std::to_string(bytes.size()) + " bytes, plays " +
+                                 Format("%.2f s", nTotalCs / 100.0));
+    PrintField("          ", "the effect's " + Format("%.1f ms", sampler.GetEndTimeMs()) + " in " +
+                                 Format("%.2f s", dEffectS) + ", " +
+                                 DescribeSlowDown(options.nSlow) + ", between " +
+                                 Format("%.1f s", dHoldS) + " of the old page and " +
+                                 Format("%.1f s", dHoldS) + " of the new");
+    if (report.bBlocksInserted)
+        PrintField("          ", "frame delays and looping written into the GIF's bytes: the "
+                                 "encoder's metadata writer answered " +
+                                     DescribeHresult(report.hrMetadata));
+    return true;
+}
 
-    CBlockTracker tracker(oldPage, newPage, settings.nBlockSize);
-    CFrameRecorder recorder(destination, tracker);
-    if (!recorder.Start(strError))
-        return kExitError;
-    LARGE_INTEGER liFrequency, liStart, liEnd;
-    QueryPerformanceFrequency(&liFrequency);
-    QueryPerformanceCounter(&liStart);
-    module.DoPageTransition(destination.GetDC(), newPage.GetDC(), newPage.GetWidth(),
-                            newPage.GetHeight(), 0, 0, options.strSettings);
-    QueryPerformanceCounter(&liEnd);
-    recorder.Stop();
-
-    double dMilliseconds = 1000.0 * static_cast<double>(liEnd.QuadPart - liStart.QuadPart) /
-                           static_cast<double>(liFrequency.QuadPart);
+void PrintSampling(const CFrameSampler& sampler, int nFramesPerSecond)
+{
     char szLine[256];
-    std::snprintf(szLine, sizeof(szLine), "call:     %.1f ms", dMilliseconds);
+    std::snprintf(szLine, sizeof(szLine),
+                  "frames:   %u distinct (the first and the last page included), %d samples at "
+                  "%d a second",
+                  static_cast<unsigned>(sampler.GetFrames().size()), sampler.GetSamplesTaken(),
+                  nFramesPerSecond);
     PrintLine(szLine);
+    if (sampler.WasThinned())
+        PrintLine(Format("          thinned to keep memory bounded: one every %.1f ms at the end",
+                         sampler.GetIntervalMs()));
+}
 
-    if (!recorder.WriteFrames(options.strOutDir, strError))
-        return kExitError;
-    std::snprintf(szLine, sizeof(szLine), "frames:   %u distinct, %u written to %s",
-                  static_cast<unsigned>(recorder.GetFramesSeen()),
-                  static_cast<unsigned>(recorder.GetFramesKept()), options.strOutDir.c_str());
+void PrintWaits(const CWaitWatcher& watcher, const CBlockTracker& tracker)
+{
+    char szLine[256];
+    std::snprintf(szLine, sizeof(szLine), "waits:    %d seen", watcher.GetWaitsSeen());
     PrintLine(szLine);
-    std::snprintf(szLine, sizeof(szLine), "waits:    %d seen", recorder.GetWaitsSeen());
-    PrintLine(szLine);
-    if (recorder.GetWaitsSeen() > 0)
+    if (watcher.GetWaitsSeen() > 0)
         std::snprintf(szLine, sizeof(szLine), "blocks:   %d of %d seen, at most %d new in one wait",
                       tracker.GetSeenCount(), tracker.GetBlockCount(),
-                      recorder.GetMostBlocksInOneWait());
+                      watcher.GetMostBlocksInOneWait());
     else
         std::snprintf(szLine, sizeof(szLine), "blocks:   %d of %d seen, all after the call",
                       tracker.GetSeenCount(), tracker.GetBlockCount());
@@ -157,10 +199,63 @@ int PlayAndRecord(CPluginModule& module, const HostOptions& options, std::string
                       tracker.GetBlockCount() - tracker.GetVisibleCount());
         PrintLine(szLine);
     }
+}
+
+int PlayAndRecord(CPluginModule& module, const HostOptions& options, std::string& strError)
+{
+    CImaging imaging;
+    CPageImage oldPage, newPage, destination;
+    if (!imaging.Start(strError) ||
+        !PreparePages(options, imaging.GetFactory(), oldPage, newPage, strError) ||
+        !destination.CreateCopyOf(oldPage, strError))
+        return kExitError;
+
+    const std::string strSettings = CodePageFromWide(options.strSettings, kModuleCodePage);
+    TransitionSettings settings = ParseTransitionSettings(strSettings.c_str());
+    PrintField("settings: ", Utf8FromWide(options.strSettings) + " (block size " +
+                                 std::to_string(settings.nBlockSize) + ", delay " +
+                                 std::to_string(settings.nDelay) + " ms)");
+
+    if (options.bWindow)
+    {
+        CPreviewWindow window(module, oldPage, newPage, strSettings, settings.nBlockSize);
+        // A person may cut the effect short; what the window showed has been printed.
+        return window.Run(strError) ? kExitOk : kExitError;
+    }
+
+    const int nFramesPerSecond = EffectiveFramesPerSecond(options);
+    CBlockTracker tracker(oldPage, newPage, settings.nBlockSize);
+    CWaitWatcher watcher(destination, tracker);
+    CFrameSampler sampler(destination, nFramesPerSecond);
+    if (!watcher.Start(strError) || !sampler.Start(strError))
+        return kExitError;
+    module.DoPageTransition(destination.GetDC(), newPage.GetDC(), newPage.GetWidth(),
+                            newPage.GetHeight(), 0, 0, strSettings);
+    sampler.Stop();
+    watcher.Stop();
+
+    PrintLine(Format("call:     %.1f ms", sampler.GetEndTimeMs()));
+    PrintSampling(sampler, nFramesPerSecond);
+    PrintWaits(watcher, tracker);
+
+    if (!options.strGif.empty() &&
+        !WriteGif(options, imaging.GetFactory(), sampler, newPage, strError))
+        return kExitError;
+    if (!options.strFramesDir.empty())
+    {
+        if (!WriteFrameFiles(imaging.GetFactory(), options.strFramesDir, sampler.GetFrames(),
+                             newPage.GetWidth(), newPage.GetHeight(), sampler.GetEndTimeMs(),
+                             strError))
+            return kExitError;
+        PrintField("written:  ", std::to_string(sampler.GetFrames().size()) +
+                                     " PNG frames and frames.txt in " +
+                                     Utf8FromWide(options.strFramesDir));
+    }
 
     size_t nDifferent = CountDifferentPixels(destination, newPage);
     if (nDifferent != 0)
     {
+        char szLine[256];
         std::snprintf(szLine, sizeof(szLine),
                       "result:   FAILED: the destination differs from the new page in %u of %u "
                       "pixels",
@@ -176,13 +271,29 @@ int PlayAndRecord(CPluginModule& module, const HostOptions& options, std::string
 int EditSettings(CPluginModule& module, const HostOptions& options, std::string& strError)
 {
     std::string strNewSettings;
-    if (!module.GetSettings(options.strEditSettings, strNewSettings, strError))
+    if (!module.GetSettings(CodePageFromWide(options.strEditSettings, kModuleCodePage),
+                            strNewSettings, strError))
         return kExitError;
-    PrintField("settings: ", options.strEditSettings + " -> " + strNewSettings);
+    PrintField("settings: ", Utf8FromWide(options.strEditSettings) + " -> " +
+                                 Utf8FromCodePage(strNewSettings, kModuleCodePage));
     return kExitOk;
 }
 
-int RunHost(int argc, char** argv)
+int PrintVersions(const std::wstring& strModule)
+{
+    PrintLine("PreviewHost " DISSOLVE_HOST_VERSION);
+    CPluginModule module;
+    std::string strError, strVersion;
+    if (!module.Load(strModule, strError) || !module.GetPluginVersion(strVersion, strError))
+    {
+        PrintError(strError);
+        return kExitError;
+    }
+    PrintLine(Utf8FromWide(strModule) + " " + Utf8FromCodePage(strVersion, kModuleCodePage));
+    return kExitOk;
+}
+
+int RunHost(int argc, wchar_t** argv)
 {
     HostOptions options;
     std::string strError;
@@ -196,14 +307,21 @@ int RunHost(int argc, char** argv)
         PrintLine(HostUsage());
         return kExitOk;
     }
-    std::string strModule = options.strModule.empty() ? DefaultModulePath() : options.strModule;
+    std::wstring strModule = options.strModule.empty() ? DefaultModulePath() : options.strModule;
+    if (options.bVersion)
+        return PrintVersions(strModule);
+    if (!CheckOutputs(options, strError))
+    {
+        PrintError(strError);
+        return kExitError;
+    }
     CPluginModule module;
     if (!module.Load(strModule, strError))
     {
         PrintError(strError);
         return kExitError;
     }
-    PrintField("module:   ", strModule);
+    PrintField("module:   ", Utf8FromWide(strModule));
     if (!PrintModuleTexts(module, strError))
     {
         PrintError(strError);
@@ -218,7 +336,7 @@ int RunHost(int argc, char** argv)
 
 } // namespace
 
-int main(int argc, char** argv)
+int wmain(int argc, wchar_t** argv)
 {
     // A module that cannot be loaded is reported here, not in a message box.
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);

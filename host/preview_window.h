@@ -8,19 +8,21 @@
 
 // Shows the old page, then plays the transition into the window's own device context from its
 // window procedure, as the presentation host does. A click or the space bar during the effect
-// reaches the plug-in's wait and cuts it short. Afterwards Enter plays it again from the old
-// page, and Esc or the close box ends the run.
+// reaches the plug-in's wait and cuts it short; the window then shows the new page, as a host
+// paints its page after a transition, and says how much of the effect was shown. Enter plays it
+// again from the old page, and Esc or the close box ends the run. The keys are written in a
+// strip below the page, since without a window manager there is no caption to read.
 class CPreviewWindow
 {
   public:
     CPreviewWindow(CPluginModule& module, const CPageImage& oldPage, const CPageImage& newPage,
-                   const std::string& strSettings);
+                   const std::string& strSettings, int nBlockSize);
     ~CPreviewWindow();
     CPreviewWindow(const CPreviewWindow&) = delete;
     CPreviewWindow& operator=(const CPreviewWindow&) = delete;
 
-    // Runs until the window is closed; false with strError when it cannot be shown or a result
-    // could not be read back.
+    // Runs until the window is closed; false with strError when it cannot be shown (a page
+    // larger than the screen included) or a result could not be read back.
     bool Run(std::string& strError);
 
   private:
@@ -28,13 +30,21 @@ class CPreviewWindow
     LRESULT OnMessage(UINT uMsg, WPARAM wParam, LPARAM lParam);
     void OnPaint();
     void OnPlay();
+    void SetStatus(const std::wstring& strStatus);
+    void DrawStatus(HDC hDC);
+    bool FitsTheScreen(DWORD dwStyle, RECT& rcWindow, std::string& strError);
 
     CPluginModule& m_module;
     const CPageImage& m_oldPage;
     const CPageImage& m_newPage;
     std::string m_strSettings;
+    int m_nBlockSize;
     CPageImage m_shown; // what the window shows when it is not playing
     HWND m_hWnd;
+    HFONT m_hFont;
+    int m_nStripHeight;
+    int m_nClientWidth;
     bool m_bPlaying;
+    std::wstring m_strStatus;
     std::string m_strError;
 };

@@ -1,33 +1,51 @@
 #!/usr/bin/env bash
 # The main job: sets up the machine, builds Dissolve.tns and the preview host, plays the effect
-# under wine on the host's built-in pages with the default settings, and makes an animated GIF.
-# Options given to this script go to the preview host (e.g. --settings 20,5 or --size 640x480).
+# under wine and has the host write an animated GIF (build/preview/dissolve.gif unless --gif is
+# given). Options go to the preview host (e.g. old.png new.jpg --slow 10, --settings 20,5 or
+# --size 640x480); file names are read from the folder this script is called from.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+caller_dir=$PWD
+root=$(cd "$(dirname "$0")/.." && pwd)
 
-bash scripts/setup.sh
+BUILD_ROOT=$(realpath -m "${BUILD_ROOT:-$root/build}")
+(
+  cd "$root"
+  bash scripts/setup.sh
+  cmake --preset windows -B "$BUILD_ROOT/windows" >/dev/null
+  cmake --build "$BUILD_ROOT/windows" -j "$(nproc)" --target Dissolve PreviewHost
+)
 
-BUILD_ROOT=$(realpath -m "${BUILD_ROOT:-build}")
-cmake --preset windows -B "$BUILD_ROOT/windows" >/dev/null
-cmake --build "$BUILD_ROOT/windows" -j "$(nproc)" --target Dissolve PreviewHost
+# What the run needs: a display of its own for the window and the dialog, a GIF otherwise.
+needs_display=
+wants_gif=1
+for arg in "$@"; do
+  case "$arg" in
+    --window | --edit-settings | --edit-settings=*) needs_display=1 wants_gif= ;;
+    --gif | --gif=* | --frames | --frames=* | --help | -h | --version) wants_gif= ;;
+  esac
+done
+if [ -n "$needs_display" ]; then
+  if [ -z "${DISPLAY:-}" ]; then
+    echo "main.sh: --window and --edit-settings show a window and need a display; DISPLAY is not set" >&2
+    exit 1
+  fi
+  # The user's own display: a hidden Xvfb would leave the window waiting for a click for ever.
+  export DISSOLVE_USE_DISPLAY=1
+fi
 
-out="$BUILD_ROOT/preview"
-source scripts/wine_env.sh
+source "$root/scripts/wine_env.sh"
 start_wine_env "$BUILD_ROOT/windows"
 trap stop_wine_env EXIT
-wine "$BUILD_ROOT/windows/bin/PreviewHost.exe" --out "$out" "$@"
-stop_wine_env
-trap - EXIT
 
-# The effect itself lasts a few tens of milliseconds; the GIF shows each recorded frame for 60 ms
-# and holds the first and the last page.
-frames=("$out"/frame_*.bmp)
-count=${#frames[@]}
-gif="$out/dissolve.gif"
-if [ "$count" -eq 1 ]; then
-  /usr/bin/convert "${frames[0]}" "$gif"
-else
-  /usr/bin/convert -delay 80 "${frames[0]}" -delay 6 "${frames[@]:1:count-2}" \
-    -delay 150 "${frames[count-1]}" -loop 0 -layers Optimize "$gif"
+host_args=("$@")
+if [ -n "$wants_gif" ]; then
+  # A fresh folder: nothing of an earlier run is taken for this one's.
+  out="$BUILD_ROOT/preview"
+  rm -rf "$out"
+  mkdir -p "$out"
+  host_args+=(--gif "$(wine winepath -w "$out/dissolve.gif" 2>/dev/null)")
 fi
-echo "GIF: $gif ($count frames, $(stat -c %s "$gif") bytes)"
+cd "$caller_dir"
+status=0
+wine "$BUILD_ROOT/windows/bin/PreviewHost.exe" "${host_args[@]}" || status=$?
+exit "$status"

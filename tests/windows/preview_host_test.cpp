@@ -1,9 +1,11 @@
-// PreviewHost.exe run as the scripts run it: its final check, its frames, its error lines, the
-// settings dialog and the window mode, each as a child process with a deadline.
+// PreviewHost.exe run as the scripts run it: its final check, its frames, its error lines, its
+// help, the settings dialog and the window mode, each as a child process with a deadline.
+#include <wincodec.h>
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -98,6 +100,111 @@ DWORD PlainPixel(int, int)
 DWORD GradientPixel(int x, int y)
 {
     return (static_cast<DWORD>(x * 6) << 16) | (static_cast<DWORD>(y * 8) << 8) | 200;
+}
+
+// A picture file's bytes written by the imaging component (PNG, JPEG ...), 0x00RRGGBB pixels.
+std::vector<BYTE> EncodePicture(const GUID& container, int nWidth, int nHeight,
+                                const std::function<DWORD(int, int)>& pixel)
+{
+    std::vector<DWORD> pixels;
+    for (int y = 0; y < nHeight; ++y)
+        for (int x = 0; x < nWidth; ++x)
+            pixels.push_back(pixel(x, y));
+    std::vector<BYTE> bytes;
+    IWICImagingFactory* pFactory = nullptr;
+    IWICBitmap* pBitmap = nullptr;
+    IStream* pStream = nullptr;
+    IWICBitmapEncoder* pEncoder = nullptr;
+    IWICBitmapFrameEncode* pFrame = nullptr;
+    IPropertyBag2* pProperties = nullptr;
+    const UINT uStride = static_cast<UINT>(nWidth) * 4;
+    WICPixelFormatGUID format = GUID_WICPixelFormat24bppBGR;
+    HRESULT hr = CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                  IID_IWICImagingFactory, reinterpret_cast<void**>(&pFactory));
+    if (SUCCEEDED(hr))
+        hr = pFactory->CreateBitmapFromMemory(static_cast<UINT>(nWidth), static_cast<UINT>(nHeight),
+                                              GUID_WICPixelFormat32bppBGR, uStride,
+                                              uStride * static_cast<UINT>(nHeight),
+                                              reinterpret_cast<BYTE*>(pixels.data()), &pBitmap);
+    if (SUCCEEDED(hr))
+        hr = CreateStreamOnHGlobal(nullptr, TRUE, &pStream);
+    if (SUCCEEDED(hr))
+        hr = pFactory->CreateEncoder(container, nullptr, &pEncoder);
+    if (SUCCEEDED(hr))
+        hr = pEncoder->Initialize(pStream, WICBitmapEncoderNoCache);
+    if (SUCCEEDED(hr))
+        hr = pEncoder->CreateNewFrame(&pFrame, &pProperties);
+    if (SUCCEEDED(hr))
+        hr = pFrame->Initialize(pProperties);
+    if (SUCCEEDED(hr))
+        hr = pFrame->SetSize(static_cast<UINT>(nWidth), static_cast<UINT>(nHeight));
+    if (SUCCEEDED(hr))
+        hr = pFrame->SetPixelFormat(&format);
+    if (SUCCEEDED(hr))
+        hr = pFrame->WriteSource(pBitmap, nullptr);
+    if (SUCCEEDED(hr))
+        hr = pFrame->Commit();
+    if (SUCCEEDED(hr))
+        hr = pEncoder->Commit();
+    HGLOBAL hMemory = nullptr;
+    STATSTG stat = {};
+    if (SUCCEEDED(hr))
+        hr = GetHGlobalFromStream(pStream, &hMemory);
+    if (SUCCEEDED(hr))
+        hr = pStream->Stat(&stat, STATFLAG_NONAME);
+    if (SUCCEEDED(hr))
+    {
+        const BYTE* pData = static_cast<const BYTE*>(GlobalLock(hMemory));
+        bytes.assign(pData, pData + stat.cbSize.QuadPart);
+        GlobalUnlock(hMemory);
+    }
+    for (IUnknown* pUnknown : std::initializer_list<IUnknown*>{pProperties, pFrame, pEncoder,
+                                                               pStream, pBitmap, pFactory})
+    {
+        if (pUnknown != nullptr)
+            pUnknown->Release();
+    }
+    EXPECT_TRUE(SUCCEEDED(hr)) << "encoding a fixture: expected S_OK, got 0x" << std::hex << hr;
+    return bytes;
+}
+
+DWORD Crc32(const BYTE* pData, size_t nBytes)
+{
+    DWORD dwCrc = 0xFFFFFFFF;
+    for (size_t i = 0; i < nBytes; ++i)
+    {
+        dwCrc ^= pData[i];
+        for (int nBit = 0; nBit < 8; ++nBit)
+            dwCrc = (dwCrc >> 1) ^ (0xEDB88320 & (0 - (dwCrc & 1)));
+    }
+    return ~dwCrc;
+}
+
+// A PNG signature and a valid header chunk claiming the size, with no pixel data behind it.
+std::vector<BYTE> MakePngHeader(DWORD dwWidth, DWORD dwHeight)
+{
+    std::vector<BYTE> data(8 + 8 + 13 + 4, 0);
+    const BYTE signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    const BYTE chunkHead[] = {0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    std::copy(signature, signature + 8, data.begin());
+    std::copy(chunkHead, chunkHead + 8, data.begin() + 8);
+    for (int i = 0; i < 4; ++i)
+    {
+        data[16 + i] = static_cast<BYTE>(dwWidth >> (24 - 8 * i));
+        data[20 + i] = static_cast<BYTE>(dwHeight >> (24 - 8 * i));
+    }
+    data[24] = 8; // bits per channel
+    data[25] = 2; // RGB
+    const DWORD dwCrc = Crc32(&data[12], 4 + 13);
+    for (int i = 0; i < 4; ++i)
+        data[29 + i] = static_cast<BYTE>(dwCrc >> (24 - 8 * i));
+    return data;
+}
+
+std::vector<BYTE> FirstHalf(std::vector<BYTE> data)
+{
+    data.resize(data.size() / 2);
+    return data;
 }
 
 // One run of PreviewHost.exe with its output in two files of a test folder.
@@ -272,6 +379,66 @@ bool Contains(const std::string& strText, const std::string& strPart)
     return strText.find(strPart) != std::string::npos;
 }
 
+struct WindowColours
+{
+    size_t nOldPagePixels;   // the background and stripe colours of built-in page 1
+    size_t nNewPagePixels;   // the background colour of built-in page 2
+    size_t nStripTextPixels; // below the page, neither the strip's face colour nor a page's
+};
+
+// Counts what the window's client area shows, read back through its device context.
+WindowColours ReadWindowColours(HWND hWnd, int nPageHeight)
+{
+    WindowColours colours = {0, 0, 0};
+    RECT rcClient = {};
+    GetClientRect(hWnd, &rcClient);
+    const int nWidth = rcClient.right;
+    const int nHeight = rcClient.bottom;
+    BITMAPINFO bmi = {};
+    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bmi.bmiHeader.biWidth = nWidth;
+    bmi.bmiHeader.biHeight = -nHeight;
+    bmi.bmiHeader.biPlanes = 1;
+    bmi.bmiHeader.biBitCount = 32;
+    void* pvBits = nullptr;
+    HDC hMemory = CreateCompatibleDC(nullptr);
+    HBITMAP hBitmap = CreateDIBSection(hMemory, &bmi, DIB_RGB_COLORS, &pvBits, nullptr, 0);
+    if (hBitmap == nullptr || nWidth <= 0 || nHeight <= 0)
+    {
+        DeleteDC(hMemory);
+        ADD_FAILURE() << "cannot read the window back";
+        return colours;
+    }
+    HGDIOBJ hOld = SelectObject(hMemory, hBitmap);
+    HDC hWindow = GetDC(hWnd);
+    BitBlt(hMemory, 0, 0, nWidth, nHeight, hWindow, 0, 0, SRCCOPY);
+    ReleaseDC(hWnd, hWindow);
+    GdiFlush();
+    const DWORD* pBits = static_cast<const DWORD*>(pvBits);
+    const COLORREF crFace = GetSysColor(COLOR_BTNFACE);
+    const DWORD dwFace = (GetRValue(crFace) << 16) | (GetGValue(crFace) << 8) | GetBValue(crFace);
+    for (int y = 0; y < nHeight; ++y)
+    {
+        for (int x = 0; x < nWidth; ++x)
+        {
+            const DWORD dwPixel = pBits[static_cast<size_t>(y) * nWidth + x] & 0x00FFFFFF;
+            if (y < nPageHeight)
+            {
+                if (dwPixel == 0x182C68 || dwPixel == 0x223C84)
+                    ++colours.nOldPagePixels;
+                else if (dwPixel == 0xF5A830)
+                    ++colours.nNewPagePixels;
+            }
+            else if (dwPixel != dwFace)
+                ++colours.nStripTextPixels;
+        }
+    }
+    SelectObject(hMemory, hOld);
+    DeleteObject(hBitmap);
+    DeleteDC(hMemory);
+    return colours;
+}
+
 class PreviewHostTest : public ::testing::Test
 {
   protected:
@@ -282,9 +449,11 @@ class PreviewHostTest : public ::testing::Test
         m_strDir = std::string(szTemp) + "preview_host_test_" +
                    std::to_string(GetCurrentProcessId()) + "\\";
         CreateDirectoryA(m_strDir.c_str(), nullptr);
+        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     }
     void TearDown() override
     {
+        CoUninitialize();
         RemoveTree(m_strDir);
     }
 
@@ -298,28 +467,27 @@ TEST_F(PreviewHostTest, PlaysTheBuiltInPagesAndFindsTheNewPage)
         const char* pszArgs;
         const char* pszWaits;
         const char* pszBlocks;
-        unsigned nFrames; // the old page, one per wait, and the end if no wait showed it
     };
     const Case cases[] = {
         // 10 x 7 blocks: one batch, one wait.
         {"--size 64x48 --settings 7,1", "waits:    1 seen",
-         "blocks:   70 of 70 seen, at most 70 new in one wait", 2},
-        // 15 x 13 blocks: batches of 100 and 95.
-        {"--size 60x50 --settings 4,1", "waits:    2 seen",
-         "blocks:   195 of 195 seen, at most 100 new in one wait", 3},
-        // No delay, no pumping: the host sees only the end.
+         "blocks:   70 of 70 seen, at most 70 new in one wait"},
+        // 15 x 13 blocks: batches of 100 and 95; values given with "=".
+        {"--size=60x50 --settings=4,1", "waits:    2 seen",
+         "blocks:   195 of 195 seen, at most 100 new in one wait"},
+        // No delay, no pumping: no wait sees anything.
         {"--size 101x100 --settings 10,0", "waits:    0 seen",
-         "blocks:   110 of 110 seen, all after the call", 2},
+         "blocks:   110 of 110 seen, all after the call"},
         // One block, clipped to the page.
         {"--size 30x20 --settings 300,1", "waits:    1 seen",
-         "blocks:   1 of 1 seen, at most 1 new in one wait", 2},
+         "blocks:   1 of 1 seen, at most 1 new in one wait"},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.pszArgs);
         std::string strOut = m_strDir + "frames";
         CHostProcess host;
-        ASSERT_TRUE(host.Start(std::string(c.pszArgs) + " --out \"" + strOut + "\"", m_strDir));
+        ASSERT_TRUE(host.Start(std::string(c.pszArgs) + " --frames \"" + strOut + "\"", m_strDir));
         ASSERT_TRUE(host.Wait()) << "case " << c.pszArgs << ": still running at the deadline";
         std::string strStdout = host.GetOut();
         EXPECT_EQ(host.GetExitCode(), 0u) << "case " << c.pszArgs << ": " << host.GetErr();
@@ -334,16 +502,24 @@ TEST_F(PreviewHostTest, PlaysTheBuiltInPagesAndFindsTheNewPage)
         EXPECT_TRUE(Contains(strStdout, c.pszBlocks))
             << "case " << c.pszArgs << ": expected " << c.pszBlocks << ", got\n"
             << strStdout;
-        std::string strFrames = "frames:   " + std::to_string(c.nFrames) + " distinct, " +
-                                std::to_string(c.nFrames) + " written";
-        EXPECT_TRUE(Contains(strStdout, strFrames))
-            << "case " << c.pszArgs << ": expected " << strFrames << ", got\n"
+        // The frames written are the ones the host counted, each listed with its time.
+        size_t nFrames = CountFiles(strOut + "\\frame_*.png");
+        std::string strCounted = "frames:   " + std::to_string(nFrames) + " distinct";
+        EXPECT_GE(nFrames, 2u) << "case " << c.pszArgs;
+        EXPECT_TRUE(Contains(strStdout, strCounted))
+            << "case " << c.pszArgs << ": expected " << strCounted << ", got\n"
             << strStdout;
-        EXPECT_EQ(CountFiles(strOut + "\\frame_*.bmp"), c.nFrames) << "case " << c.pszArgs;
-        // Identical frames are dropped, so the first and the last must differ.
-        EXPECT_NE(ReadFileText(strOut + "\\frame_0000.bmp"),
-                  ReadFileText(strOut + "\\frame_000" + std::to_string(c.nFrames - 1) + ".bmp"))
+        std::string strList = ReadFileText(strOut + "\\frames.txt");
+        EXPECT_TRUE(Contains(strList, "frame_0000.png 0.0\n") &&
+                    Contains(strList, "frame_000" + std::to_string(nFrames - 1) + ".png ") &&
+                    Contains(strList, "\nend "))
+            << "case " << c.pszArgs << ": got frames.txt\n"
+            << strList;
+        // Identical frames are never kept, so the first and the last must differ.
+        EXPECT_NE(ReadFileText(strOut + "\\frame_0000.png"),
+                  ReadFileText(strOut + "\\frame_000" + std::to_string(nFrames - 1) + ".png"))
             << "case " << c.pszArgs;
+        RemoveTree(strOut + "\\");
     }
 }
 
@@ -376,7 +552,7 @@ TEST_F(PreviewHostTest, PlaysBetweenTwoBmpFiles)
         WriteFileBytes(m_strDir + "new.bmp",
                        MakeBmp(40, 30, c.nNewBits, c.bNewTopDown, c.newPixel));
         CHostProcess host;
-        ASSERT_TRUE(host.Start("old.bmp new.bmp --out frames", m_strDir));
+        ASSERT_TRUE(host.Start("old.bmp new.bmp", m_strDir));
         ASSERT_TRUE(host.Wait()) << "case " << c.pszName << ": still running at the deadline";
         std::string strStdout = host.GetOut();
         EXPECT_EQ(host.GetExitCode(), 0u) << "case " << c.pszName << ": " << host.GetErr();
@@ -390,18 +566,52 @@ TEST_F(PreviewHostTest, PlaysBetweenTwoBmpFiles)
     }
 }
 
+TEST_F(PreviewHostTest, ADestinationThatMissesTheNewPageIsExitCodeTwo)
+{
+    struct Case
+    {
+        const char* pszModule;
+        const char* pszResult;
+    };
+    // 64 x 48 built-in pages, whose colours all differ: 3072 pixels.
+    const Case cases[] = {
+        {"still_unchanged.tns",
+         "result:   FAILED: the destination differs from the new page in 3072 of 3072 pixels\n"},
+        {"still_one_block.tns",
+         "result:   FAILED: the destination differs from the new page in 3008 of 3072 pixels\n"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.pszModule);
+        CHostProcess host;
+        ASSERT_TRUE(
+            host.Start("--size 64x48 --module \"" + GetBinDir() + c.pszModule + "\"", m_strDir));
+        ASSERT_TRUE(host.Wait()) << "case " << c.pszModule << ": still running at the deadline";
+        EXPECT_EQ(host.GetExitCode(), 2u)
+            << "case " << c.pszModule << ": expected exit code 2, got " << host.GetExitCode()
+            << "; " << host.GetErr();
+        EXPECT_TRUE(Contains(host.GetOut(), c.pszResult))
+            << "case " << c.pszModule << ": expected " << c.pszResult << ", got\n"
+            << host.GetOut();
+    }
+}
+
 TEST_F(PreviewHostTest, BadInputIsOneErrorLineAndExitCodeOne)
 {
-    WriteFileBytes(m_strDir + "page.bmp", MakeBmp(40, 30, 24, false, PlainPixel));
+    WriteFileBytes(m_strDir + "page.png",
+                   EncodePicture(GUID_ContainerFormatPng, 40, 30, PlainPixel));
     WriteFileBytes(m_strDir + "small.bmp", MakeBmp(20, 10, 32, false, GradientPixel));
-    WriteFileBytes(m_strDir + "bits8.bmp", MakeBmp(40, 30, 8, false, PlainPixel));
-    WriteFileBytes(m_strDir + "bits16.bmp", MakeBmp(40, 30, 16, false, PlainPixel));
-    std::vector<BYTE> truncated = MakeBmp(40, 30, 24, false, PlainPixel);
-    truncated.resize(truncated.size() / 2);
-    WriteFileBytes(m_strDir + "truncated.bmp", truncated);
-    WriteFileBytes(m_strDir + "text.bmp", std::vector<BYTE>{'h', 'e', 'l', 'l', 'o'});
+    WriteFileBytes(m_strDir + "cut.png",
+                   FirstHalf(EncodePicture(GUID_ContainerFormatPng, 40, 30, GradientPixel)));
+    WriteFileBytes(m_strDir + "cut.jpg",
+                   FirstHalf(EncodePicture(GUID_ContainerFormatJpeg, 40, 30, GradientPixel)));
+    WriteFileBytes(m_strDir + "huge.png", MakePngHeader(100000, 100000));
+    WriteFileBytes(m_strDir + "empty.png", std::vector<BYTE>());
+    WriteFileBytes(m_strDir + "text.png", std::vector<BYTE>{'h', 'e', 'l', 'l', 'o'});
     WriteFileBytes(m_strDir + "text.tns", std::vector<BYTE>(4096, 'x'));
-    CreateDirectoryA((m_strDir + "folder.bmp").c_str(), nullptr);
+    CreateDirectoryA((m_strDir + "folder.png").c_str(), nullptr);
+    // A folder where the write's temporary file would go.
+    CreateDirectoryA((m_strDir + "blocked.gif.part").c_str(), nullptr);
     const std::string strPartial = "\"" + GetBinDir() + "partial_module.tns\"";
 
     struct Case
@@ -411,29 +621,42 @@ TEST_F(PreviewHostTest, BadInputIsOneErrorLineAndExitCodeOne)
         const char* pszError; // part of the one line on standard error
     };
     const Case cases[] = {
-        {"missing page", "page.bmp nosuch.bmp", "nosuch.bmp: cannot open"},
-        {"a folder for a page", "folder.bmp page.bmp", "folder.bmp: cannot open"},
-        {"not a BMP", "text.bmp page.bmp", "text.bmp: not a BMP file"},
-        {"8 bits per pixel", "page.bmp bits8.bmp",
-         "bits8.bmp: a BMP with 8 bits per pixel; pages must have 24 or 32"},
-        {"16 bits per pixel", "bits16.bmp page.bmp", "bits16.bmp: a BMP with 16 bits per pixel"},
-        {"truncated", "page.bmp truncated.bmp", "truncated.bmp: truncated BMP pixel data"},
-        {"pages of different sizes", "page.bmp small.bmp",
-         "pages of different sizes: page.bmp is 40x30, small.bmp is 20x10"},
-        {"one page only", "page.bmp", "expected two BMP files"},
+        {"missing page", "page.png nosuch.png",
+         "nosuch.png: cannot open: File not found (error 2)"},
+        {"a folder for a page", "folder.png page.png", "folder.png: is a folder, not a picture"},
+        {"a zero-byte file", "page.png empty.png", "empty.png: is an empty file, not a picture"},
+        {"not a picture", "text.png page.png", "text.png: cannot read the picture: not a picture"},
+        {"truncated PNG", "page.png cut.png", "cut.png: cannot "},
+        {"truncated JPEG", "cut.jpg page.png", "cut.jpg: cannot "},
+        {"a header claiming 100000x100000", "page.png huge.png",
+         "huge.png: a picture of 100000x100000 pixels; pages have sides of 1 to 8192"},
+        {"pages of different sizes", "page.png small.bmp",
+         "pages of different sizes: page.png is 40x30, small.bmp is 20x10"},
+        {"one page only", "page.png", "expected two pictures"},
+        {"GIF in a missing folder", "page.png page.png --gif nosuch\\out.gif",
+         "nosuch\\out.gif: the folder nosuch does not exist"},
+        {"GIF onto a folder", "--gif folder.png", "folder.png: is a folder; expected a file name"},
+        {"GIF that cannot be created", "--gif blocked.gif",
+         "blocked.gif: cannot create the file: Access denied (error 5)"},
+        {"frames under a missing folder", "--frames=nosuch\\frames",
+         "nosuch\\frames: the folder nosuch does not exist"},
         {"size of nothing", "--size 0x10", "--size 0x10: expected WxH"},
+        {"a slow-down of 0", "--slow=0", "--slow 0: expected a whole number from 1 to 1000"},
+        {"a value for a switch", "--window=yes", "--window takes no value"},
         {"unknown option", "--fast", "unknown option --fast"},
         {"missing module", "--module nosuch.tns", "nosuch.tns: cannot find the module"},
-        {"not a module", "--module text.tns", "text.tns: cannot load the module"},
+        {"a module that is not a DLL", "--module text.tns", "text.tns: cannot load the module: "},
         {"entry points missing", "--module " + strPartial,
          "partial_module.tns: the module lacks 2 of the six entry points: kvPlg_GetAuthorInfo, "
          "kvPlg_Transition_DoPageTransition"},
+        {"a window larger than the screen", "--window --size 8000x2000",
+         "the page is 8000x2000; its window needs "},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.pszName);
         CHostProcess host;
-        ASSERT_TRUE(host.Start(c.strArgs + " --out frames", m_strDir));
+        ASSERT_TRUE(host.Start(c.strArgs, m_strDir));
         ASSERT_TRUE(host.Wait()) << "case " << c.pszName << ": still running at the deadline";
         std::string strErr = host.GetErr();
         EXPECT_EQ(host.GetExitCode(), 1u) << "case " << c.pszName << ": expected exit code 1, got "
@@ -442,7 +665,42 @@ TEST_F(PreviewHostTest, BadInputIsOneErrorLineAndExitCodeOne)
             << "case " << c.pszName << ": expected " << c.pszError << ", got " << strErr;
         EXPECT_EQ(strErr.find('\n'), strErr.size() - 1)
             << "case " << c.pszName << ": expected one line, got " << strErr;
-        EXPECT_FALSE(Contains(host.GetOut(), "result:")) << "case " << c.pszName;
+        // The platform's texts come with their inserts filled.
+        EXPECT_FALSE(Contains(strErr, "%1")) << "case " << c.pszName << ": got " << strErr;
+        // Nothing plays before the input is known to be good.
+        EXPECT_FALSE(Contains(host.GetOut(), "call:")) << "case " << c.pszName;
+    }
+}
+
+TEST_F(PreviewHostTest, HelpAndVersionPrintAndEnd)
+{
+    struct Case
+    {
+        const char* pszArgs;
+        std::vector<const char*> parts; // each must be in standard output
+    };
+    const Case cases[] = {
+        {"--help",
+         {"--settings",      "--module",    "--size",        "--gif ",      "--slow",
+          "--hold",          "--gif-width", "--frames",      "--fps",       "--window",
+          "--edit-settings", "--version",   "--help",        "--opt=VALUE", "Space",
+          "Enter",           "Esc",         "Exit codes: 0", "1 bad input", "2 the page"}},
+        {"--version", {"PreviewHost 1.0.0.1\n", "Dissolve.tns 1.0.0.1\n"}},
+        {"--settings=4,1 --help", {"usage: PreviewHost"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.pszArgs);
+        CHostProcess host;
+        ASSERT_TRUE(host.Start(c.pszArgs, m_strDir));
+        ASSERT_TRUE(host.Wait()) << "case " << c.pszArgs << ": still running at the deadline";
+        EXPECT_EQ(host.GetExitCode(), 0u) << "case " << c.pszArgs << ": " << host.GetErr();
+        std::string strOut = host.GetOut();
+        for (const char* pszPart : c.parts)
+            EXPECT_TRUE(Contains(strOut, pszPart))
+                << "case " << c.pszArgs << ": expected " << pszPart << ", got\n"
+                << strOut;
+        EXPECT_FALSE(Contains(strOut, "call:")) << "case " << c.pszArgs << ": played";
     }
 }
 
@@ -499,13 +757,14 @@ TEST_F(PreviewHostTest, WindowModePlaysIntoAWindowAndAClickCutsItShort)
     struct Case
     {
         const char* pszArgs;
+        int nPageHeight;
         bool bClick; // a left click into the window while it plays
         const char* pszPlayed;
     };
     const Case cases[] = {
-        {"--window --size 160x120 --settings 7,1", false, "the window shows the new page"},
+        {"--window --size 160x120 --settings 7,1", 120, false, "ms, the window shows the new page"},
         // 50 x 40 blocks in 20 batches of 100 ms: long enough to be clicked.
-        {"--window --size 200x160 --settings 4,100", true, "cut short"},
+        {"--window --size 200x160 --settings 4,100", 160, true, " of 2000 blocks shown ("},
     };
     for (const Case& c : cases)
     {
@@ -530,12 +789,20 @@ TEST_F(PreviewHostTest, WindowModePlaysIntoAWindowAndAClickCutsItShort)
         }
         EXPECT_TRUE(PollUntil(host, [&] { return Contains(host.GetOut(), "played:"); }))
             << "case " << c.pszArgs << ": " << host.GetOut();
+        // However it ended, the page shows the new page and no colour of the old one; the
+        // strip below it holds the keys' text.
+        Sleep(300);
+        WindowColours colours = ReadWindowColours(hWindow, c.nPageHeight);
+        EXPECT_EQ(colours.nOldPagePixels, 0u) << "case " << c.pszArgs;
+        EXPECT_GT(colours.nNewPagePixels, 0u) << "case " << c.pszArgs;
+        EXPECT_GT(colours.nStripTextPixels, 0u) << "case " << c.pszArgs;
         PostMessageA(hWindow, WM_CLOSE, 0, 0);
         ASSERT_TRUE(host.Wait()) << "case " << c.pszArgs << ": still running at the deadline";
         EXPECT_EQ(host.GetExitCode(), 0u) << "case " << c.pszArgs << ": " << host.GetErr();
         EXPECT_TRUE(Contains(host.GetOut(), c.pszPlayed))
             << "case " << c.pszArgs << ": expected " << c.pszPlayed << ", got\n"
             << host.GetOut();
+        EXPECT_EQ(Contains(host.GetOut(), "cut short"), c.bClick) << host.GetOut();
     }
 }
 

@@ -1,4 +1,4 @@
-// Records the destination page while the plug-in pumps the host thread's messages.
+// Looks at the destination page in each of the plug-in's waits on the host thread.
 #pragma once
 
 #include "host/block_tracker.h"
@@ -10,18 +10,18 @@
 // A hidden window of the host thread keeps one posted message waiting. The plug-in dispatches it
 // inside every wait, and its handler looks at the destination, the way a host's timer or paint
 // handler would run there. A change since the last look means a batch was copied before this
-// wait: that is one wait seen and one new frame. Identical frames are never kept.
-class CFrameRecorder
+// wait: that is one wait seen. With a delay of 0 the plug-in pumps nothing and no wait is seen.
+class CWaitWatcher
 {
   public:
-    CFrameRecorder(const CPageImage& destination, CBlockTracker& tracker);
-    ~CFrameRecorder();
-    CFrameRecorder(const CFrameRecorder&) = delete;
-    CFrameRecorder& operator=(const CFrameRecorder&) = delete;
+    CWaitWatcher(const CPageImage& destination, CBlockTracker& tracker);
+    ~CWaitWatcher();
+    CWaitWatcher(const CWaitWatcher&) = delete;
+    CWaitWatcher& operator=(const CWaitWatcher&) = delete;
 
-    // Keeps the destination as the first frame and posts the first message.
+    // Takes the destination as it is and posts the first message.
     bool Start(std::string& strError);
-    // After the call: stops posting, removes the message still waiting, keeps the last frame.
+    // After the call: stops posting, removes the message still waiting, looks a last time.
     void Stop();
 
     int GetWaitsSeen() const
@@ -32,24 +32,12 @@ class CFrameRecorder
     {
         return m_nMostBlocksInOneWait;
     }
-    size_t GetFramesSeen() const
-    {
-        return m_nFramesSeen;
-    }
-    size_t GetFramesKept() const
-    {
-        return m_frames.size();
-    }
-
-    // Writes the kept frames as DIR\frame_NNNN.bmp after removing older frame files there.
-    bool WriteFrames(const std::string& strDir, std::string& strError) const;
 
   private:
     static LRESULT CALLBACK WindowProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
     void OnLook();
     // Returns true when the destination differs from the last look.
     bool LookAtDestination();
-    void KeepFrame();
     void ReportProgress();
 
     const CPageImage& m_destination;
@@ -57,11 +45,6 @@ class CFrameRecorder
     HWND m_hWnd;
     bool m_bPosting;
     std::vector<DWORD> m_lastSeen;
-    std::vector<std::vector<DWORD>> m_frames;
-    size_t m_nMaxFrames;
-    size_t m_nStride; // of every m_nStride distinct frames, one is kept
-    size_t m_nFramesSeen;
-    bool m_bLastSeenKept;
     int m_nWaitsSeen;
     int m_nMostBlocksInOneWait;
     DWORD m_dwStartTick;

@@ -1,0 +1,16 @@
+// The sampled frames written as PNG files with a list of their times.
+#pragma once
+
+#include "host/frame_sampler.h"
+
+#include <wincodec.h>
+
+#include <string>
+#include <vector>
+
+// Writes DIR\frame_NNNN.png for each frame and DIR\frames.txt ("frame_0000.png 0.0" per line,
+// the time in ms since the start of the call, then "end" and the call's end time), after
+// removing the frame files of an earlier run there.
+bool WriteFrameFiles(IWICImagingFactory* pFactory, const std::wstring& strDir,
+                     const std::vector<SampledFrame>& frames, int nWidth, int nHeight,
+                     double dEndMs, std::string& strError);

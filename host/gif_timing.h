@@ -1,0 +1,37 @@
+// The timing of the host's animated GIF: which frames it shows for how long, and the GIF89a
+// blocks that carry it when the encoder could not write them.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+struct PlannedGifFrame
+{
+    size_t nFrame; // index into the sampled frames
+    int nDelayCs;  // how long the GIF shows it, in hundredths of a second
+};
+
+// Frame k of the effect shows from frameTimesMs[k] to the next frame's time, the last one until
+// dEndMs; the GIF plays that nSlow times slower, with the old page held nHoldMs before and the
+// new page nHoldMs after. Times are rounded on one running clock, so the delays add up to
+// 2 * hold + end * slow to the hundredth. A frame that would show for less than 2 hundredths
+// (which viewers stretch to a tenth of a second) is left out and the one before shows longer;
+// the first and the last frame are always kept.
+std::vector<PlannedGifFrame> PlanGifFrames(const std::vector<double>& frameTimesMs, double dEndMs,
+                                           int nSlow, int nHoldMs);
+
+struct GifFrameControl
+{
+    int nDelayCs;
+    int nTransparentIndex; // -1: none
+};
+
+// Makes the encoded GIF play as planned: a NETSCAPE2.0 block (loop for ever) after the global
+// colour table when there is none, and a graphic control extension (delay, disposal "leave in
+// place", transparency) before each image that lacks one, as GIF89a. Images that already have
+// one keep it. bChanged tells whether anything was added; false with strError when the bytes do
+// not parse as a GIF or the frame count differs.
+bool AddGifControlBlocks(std::vector<BYTE>& gif, const std::vector<GifFrameControl>& frames,
+                         bool bOverwrite, bool& bChanged, std::string& strError);

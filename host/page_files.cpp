@@ -1,0 +1,184 @@
+// Reading pages through the imaging component: sizes first, then the pixels.
+#include "host/page_files.h"
+
+#include "host/com_pointer.h"
+#include "host/error_text.h"
+#include "host/host_options.h"
+#include "host/host_text.h"
+#include "host/picture_header.h"
+
+namespace
+{
+
+// Larger files than any page the host accepts are not read at all.
+const long long kMaxFileBytes = 512LL * 1024 * 1024;
+// Enough for a JPEG's start of frame behind its metadata, in most files.
+const size_t kHeadBytes = 64 * 1024;
+
+// An opened picture whose size is known and whose pixels are not yet decoded.
+struct OpenedPicture
+{
+    std::wstring strPath;
+    std::string strShown;
+    CComPointer<IWICBitmapDecoder> decoder;
+    CComPointer<IWICBitmapFrameDecode> frame;
+    PictureHeader header;
+    UINT uWidth = 0;
+    UINT uHeight = 0;
+};
+
+bool CheckPageSize(const OpenedPicture& picture, unsigned long ulWidth, unsigned long ulHeight,
+                   std::string& strError)
+{
+    const long long llPixels = static_cast<long long>(ulWidth) * ulHeight;
+    if (ulWidth < 1 || ulHeight < 1 || ulWidth > static_cast<unsigned long>(kMaxPageSide) ||
+        ulHeight > static_cast<unsigned long>(kMaxPageSide) || llPixels > kMaxPagePixels)
+    {
+        strError = picture.strShown + ": a picture of " + std::to_string(ulWidth) + "x" +
+                   std::to_string(ulHeight) +
+                   " pixels; pages have sides of 1 to 8192 and at most 16M pixels";
+        return false;
+    }
+    return true;
+}
+
+// "cannot read the picture" or, when its header named the format, what is wrong with it.
+std::string DescribeReadFailure(const OpenedPicture& picture, const char* pszWhat, HRESULT hr)
+{
+    std::string strText = picture.strShown + ": ";
+    if (picture.header.pszFormat == nullptr)
+        return strText + pszWhat + ": " + DescribeHresult(hr, picture.strPath);
+    return strText + pszWhat + ": a " + picture.header.pszFormat +
+           " file that is damaged or cut short (" + DescribeHresult(hr, picture.strPath) + ")";
+}
+
+bool CheckPictureFile(const OpenedPicture& picture, std::string& strError)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data = {};
+    if (!GetFileAttributesExW(picture.strPath.c_str(), GetFileExInfoStandard, &data))
+    {
+        strError = picture.strShown +
+                   ": cannot open: " + DescribeWin32Error(GetLastError(), picture.strPath);
+        return false;
+    }
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+    {
+        strError = picture.strShown + ": is a folder, not a picture";
+        return false;
+    }
+    const long long llBytes =
+        (static_cast<long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    if (llBytes == 0)
+    {
+        strError = picture.strShown + ": is an empty file, not a picture";
+        return false;
+    }
+    if (llBytes > kMaxFileBytes)
+    {
+        strError =
+            picture.strShown + ": too large for a page (" + std::to_string(llBytes) + " bytes)";
+        return false;
+    }
+    return true;
+}
+
+bool OpenPicture(IWICImagingFactory* pFactory, OpenedPicture& picture, std::string& strError)
+{
+    if (!CheckPictureFile(picture, strError))
+        return false;
+    // Some decoders allocate the whole page as they open the file: its size is checked first.
+    picture.header = ParsePictureHeader(ReadFileHead(picture.strPath, kHeadBytes));
+    if (picture.header.bSizeKnown &&
+        !CheckPageSize(picture, picture.header.ulWidth, picture.header.ulHeight, strError))
+        return false;
+    HRESULT hr = pFactory->CreateDecoderFromFilename(picture.strPath.c_str(), nullptr, GENERIC_READ,
+                                                     WICDecodeMetadataCacheOnDemand,
+                                                     picture.decoder.Receive());
+    if (FAILED(hr))
+    {
+        strError = DescribeReadFailure(picture, "cannot read the picture", hr);
+        return false;
+    }
+    hr = picture.decoder->GetFrame(0, picture.frame.Receive());
+    if (SUCCEEDED(hr))
+        hr = picture.frame->GetSize(&picture.uWidth, &picture.uHeight);
+    if (FAILED(hr))
+    {
+        strError = DescribeReadFailure(picture, "cannot read the picture", hr);
+        return false;
+    }
+    return CheckPageSize(picture, picture.uWidth, picture.uHeight, strError);
+}
+
+// A page is opaque: what shows through a transparent pixel is white.
+void FlattenOverWhite(CPageImage& page)
+{
+    DWORD* pBits = page.GetBits();
+    for (size_t i = 0; i < page.GetPixelCount(); ++i)
+    {
+        const DWORD dwPixel = pBits[i];
+        const DWORD dwAlpha = dwPixel >> 24;
+        DWORD dwResult = 0;
+        for (int nShift = 0; nShift < 24; nShift += 8)
+        {
+            DWORD dwChannel = (dwPixel >> nShift) & 0xFF;
+            dwChannel = (dwChannel * dwAlpha + 255 * (255 - dwAlpha) + 127) / 255;
+            dwResult |= dwChannel << nShift;
+        }
+        pBits[i] = dwResult;
+    }
+}
+
+bool DecodePicture(IWICImagingFactory* pFactory, OpenedPicture& picture, CPageImage& page,
+                   std::string& strError)
+{
+    if (!page.Create(static_cast<int>(picture.uWidth), static_cast<int>(picture.uHeight), strError))
+        return false;
+    CComPointer<IWICFormatConverter> converter;
+    HRESULT hr = pFactory->CreateFormatConverter(converter.Receive());
+    if (SUCCEEDED(hr))
+        hr = converter->Initialize(picture.frame.Get(), GUID_WICPixelFormat32bppBGRA,
+                                   WICBitmapDitherTypeNone, nullptr, 0.0,
+                                   WICBitmapPaletteTypeCustom);
+    const UINT uStride = picture.uWidth * 4;
+    if (SUCCEEDED(hr))
+    {
+        GdiFlush();
+        hr = converter->CopyPixels(nullptr, uStride, uStride * picture.uHeight,
+                                   reinterpret_cast<BYTE*>(page.GetBits()));
+    }
+    if (FAILED(hr))
+    {
+        strError = DescribeReadFailure(picture, "cannot decode the picture", hr);
+        return false;
+    }
+    FlattenOverWhite(page);
+    return true;
+}
+
+} // namespace
+
+bool LoadPagePair(IWICImagingFactory* pFactory, const std::wstring& strOld,
+                  const std::wstring& strNew, CPageImage& oldPage, CPageImage& newPage,
+                  std::string& strError)
+{
+    OpenedPicture pictures[2];
+    pictures[0].strPath = strOld;
+    pictures[1].strPath = strNew;
+    for (OpenedPicture& picture : pictures)
+    {
+        picture.strShown = Utf8FromWide(picture.strPath);
+        if (!OpenPicture(pFactory, picture, strError))
+            return false;
+    }
+    if (pictures[0].uWidth != pictures[1].uWidth || pictures[0].uHeight != pictures[1].uHeight)
+    {
+        strError = "pages of different sizes: " + pictures[0].strShown + " is " +
+                   std::to_string(pictures[0].uWidth) + "x" + std::to_string(pictures[0].uHeight) +
+                   ", " + pictures[1].strShown + " is " + std::to_string(pictures[1].uWidth) + "x" +
+                   std::to_string(pictures[1].uHeight);
+        return false;
+    }
+    return DecodePicture(pFactory, pictures[0], oldPage, strError) &&
+           DecodePicture(pFactory, pictures[1], newPage, strError);
+}

@@ -1,0 +1,15 @@
+// The two pages read from picture files through the imaging component.
+#pragma once
+
+#include "host/page_image.h"
+
+#include <wincodec.h>
+
+#include <string>
+
+// Reads the old and the new page (PNG, JPEG, BMP, GIF's first frame, TIFF, or any format the
+// imaging component reads). Both sizes are checked, against the host's limits and against each
+// other, before either page is allocated; strError names the file and the fault.
+bool LoadPagePair(IWICImagingFactory* pFactory, const std::wstring& strOld,
+                  const std::wstring& strNew, CPageImage& oldPage, CPageImage& newPage,
+                  std::string& strError);
