@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 
 namespace
 {
@@ -301,6 +302,18 @@ DriverStep TakeMessageBox()
                 return true;
             },
             true};
+}
+
+DriverStep Pause(DWORD dwMs)
+{
+    std::shared_ptr<DWORD> pdwStart = std::make_shared<DWORD>(0);
+    return {[pdwStart, dwMs](CDialogDriver&)
+            {
+                if (*pdwStart == 0)
+                    *pdwStart = GetTickCount();
+                return GetTickCount() - *pdwStart >= dwMs;
+            },
+            false};
 }
 
 DriverStep Check(std::function<void(CDialogDriver&)> fnCheck)

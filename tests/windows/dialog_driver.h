@@ -92,6 +92,7 @@ DriverStep Key(UINT vk);            // a key posted to the control with the focu
 DriverStep KeyTo(int nId, UINT vk); // a key posted to one control
 DriverStep CloseBox();              // the close box of the caption
 DriverStep TakeMessageBox();        // waits for a message box, notes it, presses OK
+DriverStep Pause(DWORD dwMs);       // lets the dialog run this long
 DriverStep Check(std::function<void(CDialogDriver&)> fnCheck);
 DriverStep Do(std::function<void(CDialogDriver&)> fnAction);
 
