@@ -56,11 +56,12 @@ class CModalOwner
     CModalOwner(const CModalOwner&) = delete;
     CModalOwner& operator=(const CModalOwner&) = delete;
 
+    // Either may be gone by now: the host may have closed the window that owned the dialog.
     void Restore()
     {
-        if (m_bTopDisabled)
+        if (m_bTopDisabled && IsWindow(m_hWndTop))
             EnableWindow(m_hWndTop, TRUE);
-        if (m_bOwnerDisabled)
+        if (m_bOwnerDisabled && IsWindow(m_hWndOwner))
             EnableWindow(m_hWndOwner, TRUE);
         m_bTopDisabled = FALSE;
         m_bOwnerDisabled = FALSE;
@@ -152,6 +153,7 @@ INT_PTR CDialog::DoModal()
 
     WPARAM wQuitCode = 0;
     const BOOL bQuit = !m_bEnded && RunModalLoop(&wQuitCode);
+    // A window destroyed from outside (the host closing the owner) leaves m_nModalResult at -1.
     const int nResult = bQuit ? -1 : m_nModalResult;
 
     // Hide first and give the host its windows back before destroying, so that the host's window,
@@ -171,11 +173,12 @@ INT_PTR CDialog::DoModal()
     return nResult;
 }
 
-// TRUE when a quit message ended the loop; its exit code goes to *pwQuitCode.
+// TRUE when a quit message ended the loop; its exit code goes to *pwQuitCode. The loop also
+// ends when the window is gone without the dialog having ended: its WM_NCDESTROY cleared m_hWnd.
 BOOL CDialog::RunModalLoop(WPARAM* pwQuitCode)
 {
-    BOOL bShown = (GetWindowLongA(m_hWnd, GWL_STYLE) & WS_VISIBLE) != 0;
-    while (!m_bEnded)
+    BOOL bShown = m_hWnd != nullptr && (GetWindowLongA(m_hWnd, GWL_STYLE) & WS_VISIBLE) != 0;
+    while (!m_bEnded && m_hWnd != nullptr)
     {
         MSG msg;
         if (!bShown && !PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE))

@@ -133,4 +133,8 @@ BOOL TlsFree(DWORD dwTlsIndex);
 LPVOID TlsGetValue(DWORD dwTlsIndex);
 BOOL TlsSetValue(DWORD dwTlsIndex, LPVOID lpTlsValue);
 
+// Counters shared by threads: each returns the value it left.
+LONG InterlockedIncrement(LONG volatile* lpAddend);
+LONG InterlockedDecrement(LONG volatile* lpAddend);
+
 #endif

@@ -1,4 +1,5 @@
-// Stand-in for thread-local storage slots: a fixed set of pointer values per thread.
+// Stand-in for the thread calls: thread-local storage slots (a fixed set of pointer values per
+// thread) and the interlocked counters.
 #include "platform/windows_api.h"
 
 #include <atomic>
@@ -38,4 +39,14 @@ BOOL TlsSetValue(DWORD dwTlsIndex, LPVOID lpTlsValue)
         return FALSE;
     t_slotValues[dwTlsIndex] = lpTlsValue;
     return TRUE;
+}
+
+LONG InterlockedIncrement(LONG volatile* lpAddend)
+{
+    return __atomic_add_fetch(lpAddend, 1, __ATOMIC_SEQ_CST);
+}
+
+LONG InterlockedDecrement(LONG volatile* lpAddend)
+{
+    return __atomic_sub_fetch(lpAddend, 1, __ATOMIC_SEQ_CST);
 }

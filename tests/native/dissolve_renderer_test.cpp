@@ -6,8 +6,11 @@
 #include "tests/native/sim_fixture.h"
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
+#include <future>
 #include <string>
+#include <thread>
 
 namespace
 {
@@ -292,45 +295,108 @@ TEST_F(DissolveRendererTest, AbortInKthWaitLeavesHundredTimesKCopies)
 
 // A transition started by a message dispatched during a wait.
 HDC const kNestedDest = reinterpret_cast<HDC>(0x3000);
-const char* g_pszNestedSettings = "4,3";
 
 LRESULT CALLBACK StartNestedTransition(HWND, UINT message, WPARAM, LPARAM)
 {
     if (message == WM_USER)
     {
-        EXPECT_EQ(1u, GetTransitionDepth());
-        Transition(160, 100, g_pszNestedSettings, 0, 0, kNestedDest);
+        EXPECT_EQ(1, g_nRunningTransitions);
+        Transition(160, 100, "4,3", 0, 0, kNestedDest);
     }
     return 0;
 }
 
-TEST_F(DissolveRendererTest, AbortInNestedTransitionEndsBoth)
+// Nested calls share the flag: a click in either wait ends both, and a call nested after the
+// click does not set it again.
+TEST_F(DissolveRendererTest, NestedTransitionSharesTheAbortFlag)
 {
-    HWND hwnd = sim::CreateTestWindow(StartNestedTransition);
-    DWORD dwStart = sim::ReadTickCount();
-    // In the outer first wait, start the nested one; in the nested first wait, click.
-    sim::PostMessageAtTick(dwStart + 1, hwnd, WM_USER, 0, 0);
-    sim::PostMessageAtTick(dwStart + 3, hwnd, WM_LBUTTONDOWN, 0, 0);
-    Transition(160, 100, "4,3");
-    EXPECT_EQ(100u, LoggedCopies(kDest, false).size());
-    EXPECT_EQ(100u, LoggedCopies(kNestedDest, false).size());
-    EXPECT_EQ(FALSE, g_bContinueTransition);
-    EXPECT_EQ(0u, GetTransitionDepth());
-    sim::DestroyTestWindow(hwnd);
+    struct NestingCase
+    {
+        const char* pszName;
+        DWORD dwNestedAt, dwClickAt; // ticks after the start, inside the outer first wait
+        size_t nOuterCopies, nNestedCopies;
+        DWORD dwTicks; // the call's length
+    };
+    const NestingCase kCases[] = {
+        {"click in the nested wait", 1, 3, 100, 100, 5},
+        {"nested after the click", 2, 1, 100, 0, 4},
+    };
+    for (const NestingCase& c : kCases)
+    {
+        SCOPED_TRACE(c.pszName);
+        sim::ClearLog();
+        sim::ResetQueue();
+        g_bContinueTransition = TRUE;
+        HWND hwnd = sim::CreateTestWindow(StartNestedTransition);
+        DWORD dwStart = sim::ReadTickCount();
+        sim::PostMessageAtTick(dwStart + c.dwNestedAt, hwnd, WM_USER, 0, 0);
+        sim::PostMessageAtTick(dwStart + c.dwClickAt, hwnd, WM_LBUTTONDOWN, 0, 0);
+        Transition(160, 100, "4,3");
+        EXPECT_EQ(c.nOuterCopies, LoggedCopies(kDest, false).size());
+        EXPECT_EQ(c.nNestedCopies, LoggedCopies(kNestedDest, false).size());
+        EXPECT_EQ(FALSE, g_bContinueTransition);
+        EXPECT_EQ(0, g_nRunningTransitions);
+        EXPECT_EQ(dwStart + c.dwTicks, sim::ReadTickCount());
+        sim::DestroyTestWindow(hwnd);
+    }
 }
 
-TEST_F(DissolveRendererTest, NestedAfterAbortCopiesNothing)
+// Another thread's transition, held inside a dispatch of its wait while this thread runs.
+struct HeldTransition
 {
-    HWND hwnd = sim::CreateTestWindow(StartNestedTransition);
-    DWORD dwStart = sim::ReadTickCount();
-    sim::PostMessageAtTick(dwStart + 1, hwnd, WM_LBUTTONDOWN, 0, 0);
-    sim::PostMessageAtTick(dwStart + 2, hwnd, WM_USER, 0, 0);
-    Transition(160, 100, "4,3");
-    EXPECT_EQ(100u, LoggedCopies(kDest, false).size());
-    EXPECT_EQ(0u, LoggedCopies(kNestedDest, false).size()) << "the nested call set the flag";
-    EXPECT_EQ(FALSE, g_bContinueTransition);
-    EXPECT_EQ(dwStart + 4, sim::ReadTickCount()) << "the nested call waited";
-    sim::DestroyTestWindow(hwnd);
+    std::promise<void> entered;
+    std::shared_future<void> release;
+};
+
+HeldTransition* g_pHeld = nullptr;
+
+LRESULT CALLBACK HoldInDispatch(HWND, UINT message, WPARAM, LPARAM)
+{
+    if (message == WM_USER)
+    {
+        g_pHeld->entered.set_value();
+        g_pHeld->release.wait_for(std::chrono::seconds(10));
+    }
+    return 0;
+}
+
+// A click cleared the flag (on any thread) while a transition runs on another thread: a call
+// started now must not set it again, or the clicked transition would run to its end. Once none
+// runs, the next call copies everything.
+TEST_F(DissolveRendererTest, CallWhileAnotherThreadRunsKeepsTheClearedFlag)
+{
+    HeldTransition held;
+    std::promise<void> release;
+    held.release = release.get_future().share();
+    g_pHeld = &held;
+    std::thread other(
+        []
+        {
+            HWND hwnd = sim::CreateTestWindow(HoldInDispatch);
+            PostMessageA(hwnd, WM_USER, 0, 0);
+            Transition(4, 4, "4,5", 0, 0, kNestedDest);
+            sim::DestroyTestWindow(hwnd);
+            sim::ResetQueue();
+        });
+    const bool bEntered =
+        held.entered.get_future().wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    if (bEntered)
+    {
+        sim::ClearLog();
+        g_bContinueTransition = FALSE;
+        Transition(160, 100, "4,0");
+        EXPECT_EQ(0u, LoggedCopies(kDest, false).size()) << "the flag was set again";
+        EXPECT_EQ(FALSE, g_bContinueTransition);
+    }
+    release.set_value();
+    other.join();
+    g_pHeld = nullptr;
+    ASSERT_TRUE(bEntered) << "the other thread's transition never reached its wait";
+    EXPECT_EQ(0, g_nRunningTransitions);
+
+    sim::ClearLog();
+    Transition(160, 100, "4,0");
+    EXPECT_EQ(1000u, LoggedCopies(kDest, false).size()) << "the next call";
 }
 
 // Every allocation of a call, the list's storage, the records and the index, failing in turn:

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <memory>
 
 namespace
 {
@@ -49,6 +51,19 @@ HWND FindThreadDialog(const std::string& strCaption, bool bVisibleOnly)
     return find.hWndFound;
 }
 
+BOOL CALLBACK CollectWindowProc(HWND hWnd, LPARAM lParam)
+{
+    reinterpret_cast<std::vector<HWND>*>(lParam)->push_back(hWnd);
+    return TRUE;
+}
+
+std::vector<HWND> ThreadWindows()
+{
+    std::vector<HWND> windows;
+    EnumThreadWindows(GetCurrentThreadId(), CollectWindowProc, reinterpret_cast<LPARAM>(&windows));
+    return windows;
+}
+
 struct BoxContents
 {
     std::string strText;
@@ -92,7 +107,8 @@ CDialogDriver::CDialogDriver(const char* pszDialogCaption, const char* pszBoxCap
                              std::vector<DriverStep> steps, DWORD dwDeadlineMs)
     : m_strDialogCaption(pszDialogCaption), m_strBoxCaption(pszBoxCaption),
       m_steps(std::move(steps)), m_dwStart(GetTickCount()), m_dwDeadlineMs(dwDeadlineMs),
-      m_idTimer(SetTimer(nullptr, 0, kTickMs, TimerProc))
+      m_idTimer(SetTimer(nullptr, 0, kTickMs, TimerProc)), m_windowsBefore(ThreadWindows()),
+      m_dwFinishedAt(m_dwStart)
 {
     if (m_idTimer != 0)
         Drivers()[m_idTimer] = this;
@@ -132,16 +148,20 @@ MessageBoxSeen CDialogDriver::Describe(HWND hWndBox) const
 void CDialogDriver::Tick()
 {
     // A step that runs a modal loop of its own (a nested call) must not be re-entered.
-    if (m_bInTick || m_bTimedOut || Finished())
+    if (m_bInTick || m_bTimedOut)
         return;
+    if (Finished())
+    {
+        TickAfterLastStep();
+        return;
+    }
     m_bInTick = true;
 
     if (GetTickCount() - m_dwStart > m_dwDeadlineMs)
     {
-        m_bTimedOut = true;
         ADD_FAILURE() << "step " << m_nStep << " of " << m_steps.size() << " still waiting after "
                       << m_dwDeadlineMs << " ms";
-        PostQuitMessage(kDeadlineQuitCode);
+        EndEveryLoop();
         m_bInTick = false;
         return;
     }
@@ -157,12 +177,65 @@ void CDialogDriver::Tick()
             m_unexpected.push_back(Describe(hWndBox));
             PostMessageA(hWndBox, WM_COMMAND, IDOK, 0);
         }
-        else if (step.fnRun(*this))
+        else if (step.fnRun(*this) && ++m_nStep == m_steps.size())
         {
-            ++m_nStep;
+            m_dwFinishedAt = GetTickCount();
         }
     }
     m_bInTick = false;
+}
+
+// The driver ticks only while the call it drives still runs a loop on this thread: once the
+// steps are done, that loop should end at once, and whatever keeps it going (a message box the
+// steps did not expect, a dialog that does not close) makes the case fail rather than hang.
+void CDialogDriver::TickAfterLastStep()
+{
+    if (GetTickCount() - m_dwFinishedAt <= kEndGraceMs * (m_bClosedLeftovers ? 2 : 1))
+        return;
+    if (m_bClosedLeftovers)
+    {
+        ADD_FAILURE() << "the call did not return after the windows left open were closed";
+        EndEveryLoop();
+        return;
+    }
+    m_bClosedLeftovers = true;
+    if (!CloseWindowsLeftOpen())
+    {
+        ADD_FAILURE() << "the call did not return " << kEndGraceMs
+                      << " ms after the last step, with no window of its own open";
+        EndEveryLoop();
+    }
+}
+
+// Names and closes the visible windows of the thread that were not there when the driver was
+// made; false when there are none.
+bool CDialogDriver::CloseWindowsLeftOpen()
+{
+    bool bAnyOpen = false;
+    for (HWND hWnd : ThreadWindows())
+    {
+        if (!IsWindowVisible(hWnd) || std::find(m_windowsBefore.begin(), m_windowsBefore.end(),
+                                                hWnd) != m_windowsBefore.end())
+            continue;
+        bAnyOpen = true;
+        const std::string strCaption = WindowText(hWnd);
+        const bool bBox = strCaption == m_strBoxCaption;
+        ADD_FAILURE() << "window \"" << strCaption << "\" still open " << kEndGraceMs
+                      << " ms after the last step"
+                      << (bBox ? ", saying \"" + Describe(hWnd).strText + "\"" : "");
+        // A message box ends on its OK button; anything else is asked to close.
+        if (bBox)
+            PostMessageA(hWnd, WM_COMMAND, IDOK, 0);
+        else
+            PostMessageA(hWnd, WM_CLOSE, 0, 0);
+    }
+    return bAnyOpen;
+}
+
+void CDialogDriver::EndEveryLoop()
+{
+    m_bTimedOut = true;
+    PostQuitMessage(kDeadlineQuitCode);
 }
 
 DriverStep SetText(int nId, const std::string& strText)
@@ -229,6 +302,18 @@ DriverStep TakeMessageBox()
                 return true;
             },
             true};
+}
+
+DriverStep Pause(DWORD dwMs)
+{
+    std::shared_ptr<DWORD> pdwStart = std::make_shared<DWORD>(0);
+    return {[pdwStart, dwMs](CDialogDriver&)
+            {
+                if (*pdwStart == 0)
+                    *pdwStart = GetTickCount();
+                return GetTickCount() - *pdwStart >= dwMs;
+            },
+            false};
 }
 
 DriverStep Check(std::function<void(CDialogDriver&)> fnCheck)

@@ -31,7 +31,9 @@ class CDialogDriver
   public:
     // Waits for a visible, enabled window of the dialog class with this caption on the calling
     // thread, then runs the steps; a step still unfinished after dwDeadlineMs fails the test and
-    // ends every modal loop with a quit message of code kDeadlineQuitCode.
+    // ends every modal loop with a quit message of code kDeadlineQuitCode. A call still running
+    // kEndGraceMs after the last step fails the test too: every window it left open is named
+    // and closed, and if that does not end the call, the same quit message does.
     CDialogDriver(const char* pszDialogCaption, const char* pszBoxCaption,
                   std::vector<DriverStep> steps, DWORD dwDeadlineMs = 10000);
     ~CDialogDriver();
@@ -59,10 +61,14 @@ class CDialogDriver
     std::vector<MessageBoxSeen> m_boxes;      // every message box a step took
     std::vector<MessageBoxSeen> m_unexpected; // those that appeared with no step to take them
     static constexpr int kDeadlineQuitCode = 0x7E57;
+    static constexpr DWORD kEndGraceMs = 2000;
 
   private:
     static void CALLBACK TimerProc(HWND hWnd, UINT uMsg, UINT_PTR idEvent, DWORD dwTime);
     void Tick();
+    void TickAfterLastStep();
+    bool CloseWindowsLeftOpen();
+    void EndEveryLoop();
 
     std::string m_strDialogCaption;
     std::string m_strBoxCaption;
@@ -72,6 +78,9 @@ class CDialogDriver
     DWORD m_dwDeadlineMs;
     UINT_PTR m_idTimer;
     HWND m_hWndDialog = nullptr;
+    std::vector<HWND> m_windowsBefore; // the thread's windows when the driver was made
+    DWORD m_dwFinishedAt;              // when the last step was done
+    bool m_bClosedLeftovers = false;
     bool m_bInTick = false;
     bool m_bTimedOut = false;
 };
@@ -83,6 +92,7 @@ DriverStep Key(UINT vk);            // a key posted to the control with the focu
 DriverStep KeyTo(int nId, UINT vk); // a key posted to one control
 DriverStep CloseBox();              // the close box of the caption
 DriverStep TakeMessageBox();        // waits for a message box, notes it, presses OK
+DriverStep Pause(DWORD dwMs);       // lets the dialog run this long
 DriverStep Check(std::function<void(CDialogDriver&)> fnCheck);
 DriverStep Do(std::function<void(CDialogDriver&)> fnAction);
 

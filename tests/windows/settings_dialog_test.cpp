@@ -126,14 +126,20 @@ class SettingsDialog : public testing::Test
         }
         call.strBuffer = strBuffer;
         // A case that hit its deadline ends with a quit message of its own.
+        m_quitCodes.clear();
         MSG msg;
         while (PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE))
-            EXPECT_NE(CDialogDriver::kDeadlineQuitCode, static_cast<int>(msg.wParam))
-                << "a case ran into its deadline";
+        {
+            if (static_cast<int>(msg.wParam) == CDialogDriver::kDeadlineQuitCode)
+                ADD_FAILURE() << "a case ran into its deadline";
+            else
+                m_quitCodes.push_back(static_cast<int>(msg.wParam));
+        }
         return call;
     }
 
     std::vector<MessageBoxSeen> m_boxes;
+    std::vector<int> m_quitCodes; // the quit messages the call left queued, but the deadline's
 };
 
 // Types into the boxes; a null text leaves its box as it is.
@@ -411,6 +417,113 @@ TEST_F(SettingsDialog, QuitEndsTheDialogAndStaysQueuedWithItsCode)
         << "the quit message is gone";
     EXPECT_EQ(42u, msg.wParam) << "exit code of the quit message";
     EXPECT_FALSE(PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "a second quit";
+}
+
+// Windows of the calling thread made by the module: its dialog.
+BOOL CALLBACK CountModuleWindow(HWND hWnd, LPARAM lParam)
+{
+    if (GetWindowLongPtrA(hWnd, GWLP_HINSTANCE) == reinterpret_cast<LONG_PTR>(g_pLibrary->Handle()))
+        ++*reinterpret_cast<int*>(lParam);
+    return TRUE;
+}
+
+int CountModuleWindows()
+{
+    int cWindows = 0;
+    EnumThreadWindows(GetCurrentThreadId(), CountModuleWindow, reinterpret_cast<LPARAM>(&cWindows));
+    return cWindows;
+}
+
+enum DestroyTarget
+{
+    kDestroyHost,
+    kDestroyPopup,
+    kDestroyDialog
+};
+
+struct DestroyCase
+{
+    const char* pszName;
+    bool bPopupOwns;      // a pop-up of the host is active and owns the dialog
+    bool bDuringMessage;  // a validation message is up when the window goes
+    DestroyTarget target; // the window destroyed half a second in
+};
+
+// name, pop-up owner, message up, window destroyed
+const DestroyCase kDestroyCases[] = {
+    {"the host closes its window", false, false, kDestroyHost},
+    {"the host closes its window under a message", false, true, kDestroyHost},
+    {"the owning pop-up closes; the host stays", true, false, kDestroyPopup},
+    {"the dialog is destroyed directly", false, false, kDestroyDialog},
+    {"the dialog is destroyed under a message", false, true, kDestroyDialog},
+};
+
+// A dialog whose window is destroyed from outside ends the call: it hands back the parse of the
+// text it was given, leaves no window behind and gives back every window that still exists.
+TEST_F(SettingsDialog, WindowDestroyedFromOutsideEndsTheCall)
+{
+    for (const DestroyCase& c : kDestroyCases)
+    {
+        SCOPED_TRACE(c.pszName);
+        CHostWindow host(100, 100, 640, 480);
+        CHostWindow popup(200, 200, 300, 200, host.m_hWnd, WS_POPUP | WS_CAPTION);
+        if (!c.bPopupOwns)
+        {
+            DestroyWindow(popup.m_hWnd);
+            popup.m_hWnd = nullptr;
+            SetActiveWindow(host.m_hWnd);
+        }
+        HWND hWndDialog = nullptr;
+        int cWhileUp = 0;
+        std::vector<DriverStep> steps = {SetText(IDC_BLOCK_SIZE, c.bDuringMessage ? "abc" : "300"),
+                                         Do(
+                                             [&](CDialogDriver& driver)
+                                             {
+                                                 hWndDialog = driver.Dialog();
+                                                 cWhileUp = CountModuleWindows();
+                                             })};
+        steps.push_back(Pause(500));
+        if (c.bDuringMessage)
+            steps.push_back(Click(IDOK));
+        steps.push_back({[&](CDialogDriver& driver)
+                         {
+                             if (c.bDuringMessage && driver.FindMessageBox() == nullptr)
+                                 return false;
+                             CHostWindow& window = c.target == kDestroyPopup ? popup : host;
+                             if (c.target == kDestroyDialog)
+                             {
+                                 EXPECT_TRUE(DestroyWindow(driver.Dialog()));
+                                 return true;
+                             }
+                             EXPECT_TRUE(DestroyWindow(window.m_hWnd));
+                             window.m_hWnd = nullptr;
+                             return true;
+                         },
+                         true});
+        SettingsCall call = Run("2,500", steps);
+
+        EXPECT_EQ(100, call.nResult);
+        EXPECT_EQ("4,100", call.Text()) << "the parse of the text given";
+        EXPECT_EQ(1, cWhileUp) << "windows of the module while the dialog runs";
+        EXPECT_EQ(0, CountModuleWindows()) << "windows of the module after the call";
+        EXPECT_FALSE(IsWindow(hWndDialog)) << "the dialog's window is still there";
+        EXPECT_EQ(nullptr, FindWindowA("#32770", ModuleBaseName().c_str()))
+            << "a message box is still open";
+        EXPECT_TRUE(m_quitCodes.empty()) << "a quit message was posted";
+        for (HWND hWnd : {host.m_hWnd, popup.m_hWnd})
+        {
+            if (hWnd != nullptr)
+            {
+                EXPECT_TRUE(IsWindowEnabled(hWnd)) << "a window the dialog disabled";
+            }
+        }
+    }
+
+    // Nothing of those dialogs is left to disturb the next call.
+    CHostWindow host(100, 100, 640, 480);
+    SettingsCall call = Run("2,500", {SetText(IDC_BLOCK_SIZE, "30"), Click(IDOK)});
+    EXPECT_EQ(100, call.nResult);
+    EXPECT_EQ("30,100", call.Text());
 }
 
 TEST_F(SettingsDialog, HostIsDisabledWhileItRunsAndTheDialogCentredOverIt)

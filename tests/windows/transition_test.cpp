@@ -26,6 +26,37 @@ LRESULT CALLBACK RecordingWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM
     return DefWindowProcA(hwnd, message, wParam, lParam);
 }
 
+// Whole blocks of the area that show the source, and whether every other pixel is as before.
+int CountCopiedBlocksOf(CDibSurface& dest, CDibSurface& source, int nWidth, int nHeight,
+                        int nBlockSize, bool* pbRestUntouched)
+{
+    int nCopied = 0;
+    *pbRestUntouched = true;
+    for (int top = 0; top < nHeight; top += nBlockSize)
+    {
+        for (int left = 0; left < nWidth; left += nBlockSize)
+        {
+            int nSame = 0, nUntouched = 0, nPixels = 0;
+            for (int y = top; y < top + nBlockSize && y < nHeight; ++y)
+            {
+                for (int x = left; x < left + nBlockSize && x < nWidth; ++x)
+                {
+                    ++nPixels;
+                    if (dest.Pixel(x, y) == source.Pixel(x, y))
+                        ++nSame;
+                    else if (dest.Pixel(x, y) == kUntouched)
+                        ++nUntouched;
+                }
+            }
+            if (nSame == nPixels)
+                ++nCopied;
+            else if (nUntouched != nPixels)
+                *pbRestUntouched = false;
+        }
+    }
+    return nCopied;
+}
+
 class TransitionTest : public ::testing::Test
 {
   protected:
@@ -76,34 +107,9 @@ class TransitionTest : public ::testing::Test
                         settings.data());
     }
 
-    // Whole blocks of the area that show the source, and whether every other pixel is as before.
     int CountCopiedBlocks(int nWidth, int nHeight, int nBlockSize, bool* pbRestUntouched)
     {
-        int nCopied = 0;
-        *pbRestUntouched = true;
-        for (int top = 0; top < nHeight; top += nBlockSize)
-        {
-            for (int left = 0; left < nWidth; left += nBlockSize)
-            {
-                int nSame = 0, nUntouched = 0, nPixels = 0;
-                for (int y = top; y < top + nBlockSize && y < nHeight; ++y)
-                {
-                    for (int x = left; x < left + nBlockSize && x < nWidth; ++x)
-                    {
-                        ++nPixels;
-                        if (m_dest.Pixel(x, y) == m_source.Pixel(x, y))
-                            ++nSame;
-                        else if (m_dest.Pixel(x, y) == kUntouched)
-                            ++nUntouched;
-                    }
-                }
-                if (nSame == nPixels)
-                    ++nCopied;
-                else if (nUntouched != nPixels)
-                    *pbRestUntouched = false;
-            }
-        }
-        return nCopied;
+        return CountCopiedBlocksOf(m_dest, m_source, nWidth, nHeight, nBlockSize, pbRestUntouched);
     }
 
     CPluginLibrary m_library;
@@ -218,6 +224,65 @@ TEST_F(TransitionTest, ReloadedModuleCopiesAsBefore)
     pfnTransition(m_dest.Dc(), m_source.Dc(), 140, 70, 0, 0, 0, szSettings);
     bool bRestUntouched = false;
     EXPECT_EQ(200, CountCopiedBlocks(140, 70, 7, &bRestUntouched));
+}
+
+// Started on another thread 30 ms after the transition of the calling thread, whose click has
+// already been taken by then.
+struct OtherThreadTransition
+{
+    PFN_DOPAGETRANSITION pfnTransition;
+    DWORD dwStartedAt;
+};
+
+DWORD WINAPI RunSmallTransitionLater(LPVOID pParam)
+{
+    OtherThreadTransition* pOther = static_cast<OtherThreadTransition*>(pParam);
+    CDibSurface source(70, 70);
+    CDibSurface dest(70, 70);
+    source.FillPattern();
+    Sleep(30);
+    pOther->dwStartedAt = GetTickCount();
+    char szSettings[] = "7,1";
+    pOther->pfnTransition(dest.Dc(), source.Dc(), 70, 70, 0, 0, 0, szSettings);
+    return 0;
+}
+
+// A transition on another thread must not undo a click in this thread's wait: this one stops
+// after its first batch, and the next call here copies everything again.
+TEST_F(TransitionTest, TransitionOnAnotherThreadDoesNotUndoAClick)
+{
+    const int kSide = 700; // 10,000 blocks of 7
+    CDibSurface source(kSide, kSide);
+    CDibSurface dest(kSide, kSide);
+    ASSERT_TRUE(source.IsValid() && dest.IsValid());
+    source.FillPattern();
+    dest.Fill(kUntouched);
+
+    ASSERT_TRUE(PostMessageA(m_hwnd, WM_LBUTTONDOWN, 0, 0));
+    OtherThreadTransition other = {m_pfnTransition, 0};
+    HANDLE hThread = CreateThread(nullptr, 0, RunSmallTransitionLater, &other, 0, nullptr);
+    ASSERT_NE(nullptr, hThread);
+    const DWORD dwStart = GetTickCount();
+    char szSettings[] = "7,100";
+    m_pfnTransition(dest.Dc(), source.Dc(), kSide, kSide, 0, 0, 0, szSettings);
+    const DWORD dwEnd = GetTickCount();
+    const DWORD dwWait = WaitForSingleObject(hThread, 20000);
+    CloseHandle(hThread);
+    ASSERT_EQ(WAIT_OBJECT_0, dwWait) << "the other thread's transition did not return";
+
+    bool bRestUntouched = false;
+    EXPECT_EQ(100, CountCopiedBlocksOf(dest, source, kSide, kSide, 7, &bRestUntouched))
+        << "copied for " << dwEnd - dwStart << " ms";
+    EXPECT_TRUE(bRestUntouched);
+    // Otherwise the case did not test what it says.
+    const LONG nOtherAt = static_cast<LONG>(other.dwStartedAt - dwStart);
+    EXPECT_TRUE(nOtherAt >= 0 && nOtherAt < static_cast<LONG>(dwEnd - dwStart))
+        << "the other thread started at " << nOtherAt << " ms, outside this transition's "
+        << dwEnd - dwStart << " ms";
+
+    m_dest.Fill(kUntouched);
+    Transition(140, 70, 0, 0, "7,0");
+    EXPECT_EQ(200, CountCopiedBlocks(140, 70, 7, &bRestUntouched)) << "the next call";
 }
 
 // The quit request survives the call with its exit code, whether a wait took it or not.
