@@ -314,6 +314,7 @@ const Import kAllowedImports[] = {
     {"user32.dll", "GetWindowTextA"},
     {"user32.dll", "IsDialogMessageA"},
     {"user32.dll", "IsIconic"},
+    {"user32.dll", "IsWindow"},
     {"user32.dll", "IsWindowEnabled"},
     {"user32.dll", "IsWindowVisible"},
     {"user32.dll", "MessageBoxA"},
@@ -331,6 +332,13 @@ const Import kAllowedImports[] = {
     {"user32.dll", "SystemParametersInfoA"},
     {"user32.dll", "TranslateMessage"},
     {"user32.dll", "wsprintfA"},
+    // The stack protector's guard, mixed at load from values that differ per process, and its
+    // immediate end of the process when a canary is found overwritten.
+    {"kernel32.dll", "GetCurrentProcess"},
+    {"kernel32.dll", "GetCurrentProcessId"},
+    {"kernel32.dll", "GetSystemTimeAsFileTime"},
+    {"kernel32.dll", "QueryPerformanceCounter"},
+    {"kernel32.dll", "TerminateProcess"},
     // The DLL start-up code, its TLS support and pseudo-relocations (VirtualProtect makes a page
     // writable only if the module had any to apply), and the unwinder's frame registration.
     {"kernel32.dll", "DeleteCriticalSection"},
