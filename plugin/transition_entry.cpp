@@ -1,7 +1,8 @@
-// The exported transition: a thin call of the renderer that lets no exception out.
+// The exported transition: reads the settings and calls the renderer, letting no exception out.
 #include "plugin/transition_entry.h"
 
 #include "dissolve/dissolve_renderer.h"
+#include "plugin/transition_settings.h"
 
 extern "C" void __cdecl kvPlg_Transition_DoPageTransition(HDC hdcDest, HDC hdcSrc, INT nWidth,
                                                           INT nHeight, INT nOffsetX, INT nOffsetY,
@@ -9,7 +10,9 @@ extern "C" void __cdecl kvPlg_Transition_DoPageTransition(HDC hdcDest, HDC hdcSr
 {
     try
     {
-        RunDissolveTransition(hdcDest, hdcSrc, nWidth, nHeight, nOffsetX, nOffsetY, pszSettings);
+        TransitionSettings settings = ParseTransitionSettings(pszSettings);
+        RunDissolveTransition(hdcDest, hdcSrc, nWidth, nHeight, nOffsetX, nOffsetY,
+                              settings.nBlockSize, settings.nDelay);
     }
     catch (...)
     {
