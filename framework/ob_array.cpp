@@ -31,11 +31,3 @@ void CObArray::SetSize(INT nNewSize)
     std::memset(m_pData, 0, static_cast<size_t>(cbData));
     m_nSize = nNewSize;
 }
-
-void CObArray::RemoveAt(INT nIndex)
-{
-    INT nMoveCount = m_nSize - (nIndex + 1);
-    if (nMoveCount > 0)
-        std::memmove(m_pData + nIndex, m_pData + nIndex + 1, nMoveCount * sizeof(CObject*));
-    --m_nSize;
-}
