@@ -20,7 +20,8 @@ namespace
 
 const INT kBlocksPerBatch = 100;
 const INT kRecordsPerPoolBlock = 4096;
-// How many draws ahead of its use a list entry is fetched.
+// How many draws ahead of its use a list entry is fetched. Without the prefetches a large grid
+// takes about 40 % longer natively; 4 and 16 do as well as 8.
 const INT kPrefetchDistance = 8;
 
 struct CopyTarget
