@@ -1,13 +1,14 @@
 // Native benchmarks of the transition with copies that do nothing, and of its parts alone: the
 // list's removals, the records' allocation, the generator.
+#include "dissolve/block_grid.h"
 #include "dissolve/block_order_index.h"
 #include "dissolve/dissolve_block.h"
 #include "dissolve/dissolve_random.h"
-#include "dissolve/dissolve_renderer.h"
 #include "framework/ob_array.h"
 #include "framework/object_pool.h"
 #include "platform/sim/sim_control.h"
 #include "plugin/transition_entry.h"
+#include "tests/oracle/list_removal_reveal.h"
 
 #include <benchmark/benchmark.h>
 
@@ -17,15 +18,11 @@
 namespace
 {
 
-INT CountSteps(INT nSize, INT nBlockSize)
-{
-    return nSize / nBlockSize + (nSize % nBlockSize != 0 ? 1 : 0);
-}
-
 INT CountBlocks(const benchmark::State& state)
 {
-    return CountSteps(static_cast<INT>(state.range(0)), static_cast<INT>(state.range(2))) *
-           CountSteps(static_cast<INT>(state.range(1)), static_cast<INT>(state.range(2)));
+    INT nBlockSize = static_cast<INT>(state.range(2));
+    return CountBlocksCovering(static_cast<INT>(state.range(0)), nBlockSize) *
+           CountBlocksCovering(static_cast<INT>(state.range(1)), nBlockSize);
 }
 
 // Nanoseconds per block, from the measured time of all iterations.
@@ -69,18 +66,17 @@ void BM_Transition(benchmark::State& state)
     ReportPerBlock(state, elapsed);
 }
 
-// The same through the reference order, the list's own ordered removals.
+// The same through the reference reveal, the list's own ordered removals.
 void BM_TransitionByListRemoval(benchmark::State& state)
 {
     sim::EnableLog(false);
-    std::string settings = std::to_string(state.range(2)) + ",0";
     std::chrono::nanoseconds elapsed{0};
     for (auto _ : state)
     {
         CIterationTimer timer(elapsed);
-        RunDissolveTransitionByListRemoval(nullptr, nullptr, static_cast<INT>(state.range(0)),
-                                           static_cast<INT>(state.range(1)), 0, 0,
-                                           settings.c_str());
+        RunListRemovalReveal(nullptr, nullptr, static_cast<INT>(state.range(0)),
+                             static_cast<INT>(state.range(1)), 0, 0,
+                             static_cast<INT>(state.range(2)), 0);
     }
     ReportPerBlock(state, elapsed);
 }

@@ -4,11 +4,7 @@
 
 #include "platform/windows_api.h"
 
-// Running out of memory copies nothing and returns after releasing everything.
+// nBlockSize in pixels, 4 to 300; nDelay in milliseconds, 0 to 100: the caller brings them in
+// range. Running out of memory copies nothing and returns after releasing everything.
 void RunDissolveTransition(HDC hdcDest, HDC hdcSrc, INT nWidth, INT nHeight, INT nOffsetX,
-                           INT nOffsetY, LPCSTR pszSettings);
-
-// The same transition drawing its order by removing entries from the list itself, each removal
-// moving every later entry: the reference the faster order is checked and measured against.
-void RunDissolveTransitionByListRemoval(HDC hdcDest, HDC hdcSrc, INT nWidth, INT nHeight,
-                                        INT nOffsetX, INT nOffsetY, LPCSTR pszSettings);
+                           INT nOffsetY, INT nBlockSize, INT nDelay);

@@ -34,11 +34,3 @@ BOOL CObArray::SetSize(INT nNewSize)
     m_nSize = nNewSize;
     return TRUE;
 }
-
-void CObArray::RemoveAt(INT nIndex)
-{
-    INT nMoveCount = m_nSize - (nIndex + 1);
-    if (nMoveCount > 0)
-        std::memmove(m_pData + nIndex, m_pData + nIndex + 1, nMoveCount * sizeof(CObject*));
-    --m_nSize;
-}

@@ -1,8 +1,9 @@
 // The transition's indexed order against the reference that removes entries from the list itself:
 // the whole log of calls, copies, waits, aborts and nested transitions alike, must be the same
-// for every case. Only the offset calls differ, as the fast path adds the offset itself.
+// for every case. Only the offset calls differ, as the transition adds the offset itself.
 #include "dissolve/dissolve_renderer.h"
 #include "tests/native/sim_fixture.h"
+#include "tests/oracle/list_removal_reveal.h"
 
 #include <string>
 
@@ -16,32 +17,32 @@ struct DiffCase
 {
     const char* pszName;
     int nWidth, nHeight;
-    const char* pszSettings;
+    int nBlockSize, nDelay;
     int nSeeds;
     DWORD dwClickAfter;  // ticks after the start at which a click arrives; 0 for none
     DWORD dwNestedAfter; // ticks after the start at which a nested transition starts; 0: none
 };
 
-// name, size, settings, how many seeds, click
+// name, size, block size, delay, how many seeds, click, nested transition
 const DiffCase kCases[] = {
-    {"one pixel", 1, 1, "4,0", 5, 0, 0},
-    {"one block b300", 300, 300, "300,1", 5, 0, 0},
-    {"one row", 1001, 3, "4,0", 40, 0, 0},
-    {"one column", 3, 1001, "4,0", 40, 0, 0},
-    {"partial last row and column", 21, 13, "4,0", 40, 0, 0},
-    {"20x10 b7", 20, 10, "7,0", 40, 0, 0},
-    {"powers of two: 64 blocks", 32, 32, "4,0", 40, 0, 0},
-    {"paced, aborted in the 3rd wait", 160, 100, "4,2", 20, 8, 0},
-    {"nested in the 2nd wait, shares the generator", 160, 100, "4,2", 20, 0, 4},
-    {"nested, aborted in the nested wait", 160, 100, "4,2", 10, 6, 4},
-    {"32,767 blocks", 217 * 4, 151 * 4, "4,0", 3, 0, 0},
-    {"32,768 blocks", 1024, 512, "4,0", 3, 0, 0},
-    {"32,769 blocks", 1324, 396, "4,0", 3, 0, 0},
-    {"49,152 blocks, paced and aborted", 1024, 768, "4,1", 2, 500, 0},
-    {"129,600 blocks", 1920, 1080, "4,0", 1, 0, 0},
+    {"one pixel", 1, 1, 4, 0, 5, 0, 0},
+    {"one block b300", 300, 300, 300, 1, 5, 0, 0},
+    {"one row", 1001, 3, 4, 0, 40, 0, 0},
+    {"one column", 3, 1001, 4, 0, 40, 0, 0},
+    {"partial last row and column", 21, 13, 4, 0, 40, 0, 0},
+    {"20x10 b7", 20, 10, 7, 0, 40, 0, 0},
+    {"powers of two: 64 blocks", 32, 32, 4, 0, 40, 0, 0},
+    {"paced, aborted in the 3rd wait", 160, 100, 4, 2, 20, 8, 0},
+    {"nested in the 2nd wait, shares the generator", 160, 100, 4, 2, 20, 0, 4},
+    {"nested, aborted in the nested wait", 160, 100, 4, 2, 10, 6, 4},
+    {"32,767 blocks", 217 * 4, 151 * 4, 4, 0, 3, 0, 0},
+    {"32,768 blocks", 1024, 512, 4, 0, 3, 0, 0},
+    {"32,769 blocks", 1324, 396, 4, 0, 3, 0, 0},
+    {"49,152 blocks, paced and aborted", 1024, 768, 4, 1, 2, 500, 0},
+    {"129,600 blocks", 1920, 1080, 4, 0, 1, 0, 0},
 };
 
-typedef void (*PFN_TRANSITION)(HDC, HDC, INT, INT, INT, INT, LPCSTR);
+typedef void (*PFN_TRANSITION)(HDC, HDC, INT, INT, INT, INT, INT, INT);
 
 HDC const kNestedDest = reinterpret_cast<HDC>(0x3000);
 PFN_TRANSITION g_pfnNested = nullptr;
@@ -50,7 +51,7 @@ PFN_TRANSITION g_pfnNested = nullptr;
 LRESULT CALLBACK StartNested(HWND, UINT message, WPARAM, LPARAM)
 {
     if (message == WM_USER)
-        g_pfnNested(kNestedDest, kSource, 28, 401, 0, 0, "4,1");
+        g_pfnNested(kNestedDest, kSource, 28, 401, 0, 0, 4, 1);
     return 0;
 }
 
@@ -68,7 +69,7 @@ std::vector<sim::Call> RunLogged(PFN_TRANSITION pfnTransition, const DiffCase& c
         sim::PostMessageAtTick(5000 + c.dwNestedAfter, hwnd, WM_USER, 0, 0);
     if (c.dwClickAfter != 0)
         sim::PostMessageAtTick(5000 + c.dwClickAfter, hwnd, WM_LBUTTONDOWN, 0, 0);
-    pfnTransition(kDest, kSource, c.nWidth, c.nHeight, 3, 5, c.pszSettings);
+    pfnTransition(kDest, kSource, c.nWidth, c.nHeight, 3, 5, c.nBlockSize, c.nDelay);
     std::vector<sim::Call> calls;
     for (const sim::Call& call : sim::GetLog())
     {
@@ -98,8 +99,7 @@ TEST_F(RevealOrderDiffTest, IndexedOrderMatchesListRemovalCallForCall)
         {
             DWORD dwSeed = 1700000000u + 7919u * static_cast<DWORD>(nSeed);
             SCOPED_TRACE(testing::Message() << c.pszName << ", seed " << dwSeed);
-            std::vector<sim::Call> reference =
-                RunLogged(RunDissolveTransitionByListRemoval, c, dwSeed, hwnd);
+            std::vector<sim::Call> reference = RunLogged(RunListRemovalReveal, c, dwSeed, hwnd);
             std::vector<sim::Call> indexed = RunLogged(RunDissolveTransition, c, dwSeed, hwnd);
             ASSERT_FALSE(reference.empty());
             size_t nCommon = std::min(reference.size(), indexed.size());
