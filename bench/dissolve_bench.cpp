@@ -7,7 +7,6 @@
 #include "framework/ob_array.h"
 #include "framework/object_pool.h"
 #include "platform/sim/sim_control.h"
-#include "plugin/transition_entry.h"
 
 #include <benchmark/benchmark.h>
 
@@ -54,7 +53,7 @@ class CIterationTimer
     std::chrono::steady_clock::time_point m_start;
 };
 
-// The whole transition through the export; null device contexts make every copy a no-op.
+// The whole transition; null device contexts make every copy a no-op.
 void BM_Transition(benchmark::State& state)
 {
     sim::EnableLog(false);
@@ -63,8 +62,8 @@ void BM_Transition(benchmark::State& state)
     for (auto _ : state)
     {
         CIterationTimer timer(elapsed);
-        kvPlg_Transition_DoPageTransition(nullptr, nullptr, static_cast<INT>(state.range(0)),
-                                          static_cast<INT>(state.range(1)), 0, 0, 0, &settings[0]);
+        RunDissolveTransition(nullptr, nullptr, static_cast<INT>(state.range(0)),
+                              static_cast<INT>(state.range(1)), 0, 0, settings.c_str());
     }
     ReportPerBlock(state, elapsed);
 }

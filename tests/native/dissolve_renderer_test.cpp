@@ -1,15 +1,13 @@
-// The transition through its exported entry, against the stand-in: grid, order, batches, aborts,
-// nesting and failures.
+// The transition against the stand-in: grid, order, batches, aborts, nesting and failures.
 #include "dissolve/abort_flag.h"
 #include "dissolve/dissolve_random.h"
-#include "plugin/transition_entry.h"
+#include "dissolve/dissolve_renderer.h"
 #include "tests/native/sim_fixture.h"
 
 #include <algorithm>
 #include <chrono>
 #include <climits>
 #include <future>
-#include <string>
 #include <thread>
 
 namespace
@@ -21,9 +19,7 @@ HDC const kSource = reinterpret_cast<HDC>(0x2000);
 void Transition(int nWidth, int nHeight, const char* pszSettings, int nOffsetX = 0,
                 int nOffsetY = 0, HDC hdcDest = kDest)
 {
-    std::string settings = pszSettings != nullptr ? pszSettings : "";
-    kvPlg_Transition_DoPageTransition(hdcDest, kSource, nWidth, nHeight, nOffsetX, nOffsetY,
-                                      0xDEADBEEF, pszSettings != nullptr ? &settings[0] : nullptr);
+    RunDissolveTransition(hdcDest, kSource, nWidth, nHeight, nOffsetX, nOffsetY, pszSettings);
 }
 
 class DissolveRendererTest : public SimTest
