@@ -1,6 +1,6 @@
 // A module built on the framework alone, whose application reports each step of its life to the
 // program that loads it, so the order of the load and unload processing can be checked.
-#include "framework/win_app.h"
+#include "framework/win32/win_app.h"
 
 #include <windows.h>
 

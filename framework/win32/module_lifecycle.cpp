@@ -1,7 +1,7 @@
 // The module's entry point: the framework's attach and detach processing around the application.
-#include "framework/module_lifecycle.h"
+#include "framework/win32/module_lifecycle.h"
 
-#include "framework/win_app.h"
+#include "framework/win32/win_app.h"
 
 namespace
 {
