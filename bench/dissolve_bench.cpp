@@ -4,16 +4,15 @@
 #include "dissolve/block_order_index.h"
 #include "dissolve/dissolve_block.h"
 #include "dissolve/dissolve_random.h"
+#include "dissolve/dissolve_renderer.h"
 #include "framework/ob_array.h"
 #include "framework/object_pool.h"
 #include "platform/sim/sim_control.h"
-#include "plugin/transition_entry.h"
 #include "tests/oracle/list_removal_reveal.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <string>
 
 namespace
 {
@@ -51,17 +50,17 @@ class CIterationTimer
     std::chrono::steady_clock::time_point m_start;
 };
 
-// The whole transition through the export; null device contexts make every copy a no-op.
+// The whole transition; null device contexts make every copy a no-op.
 void BM_Transition(benchmark::State& state)
 {
     sim::EnableLog(false);
-    std::string settings = std::to_string(state.range(2)) + ",0";
     std::chrono::nanoseconds elapsed{0};
     for (auto _ : state)
     {
         CIterationTimer timer(elapsed);
-        kvPlg_Transition_DoPageTransition(nullptr, nullptr, static_cast<INT>(state.range(0)),
-                                          static_cast<INT>(state.range(1)), 0, 0, 0, &settings[0]);
+        RunDissolveTransition(nullptr, nullptr, static_cast<INT>(state.range(0)),
+                              static_cast<INT>(state.range(1)), 0, 0,
+                              static_cast<INT>(state.range(2)), 0);
     }
     ReportPerBlock(state, elapsed);
 }

@@ -66,8 +66,8 @@ double TimeCopies(HDC hdcDest, HDC hdcSrc, const std::vector<Rect>& copies)
     return Now() - dStart;
 }
 
-double TimeTransition(PFN_DOPAGETRANSITION pfnTransition, HDC hdcDest, HDC hdcSrc, int nWidth,
-                      int nHeight, int nBlockSize)
+double TimeTransition(PFN_KVPLG_TRANSITION_DOPAGETRANSITION pfnTransition, HDC hdcDest, HDC hdcSrc,
+                      int nWidth, int nHeight, int nBlockSize)
 {
     char szSettings[32];
     std::snprintf(szSettings, sizeof(szSettings), "%d,0", nBlockSize);
@@ -78,8 +78,8 @@ double TimeTransition(PFN_DOPAGETRANSITION pfnTransition, HDC hdcDest, HDC hdcSr
 }
 
 // Best of the repetitions, run interleaved so that drift hits all three alike.
-void CompareWithBaselines(PFN_DOPAGETRANSITION pfnTransition, int nWidth, int nHeight,
-                          int nBlockSize, int nRepetitions)
+void CompareWithBaselines(PFN_KVPLG_TRANSITION_DOPAGETRANSITION pfnTransition, int nWidth,
+                          int nHeight, int nBlockSize, int nRepetitions)
 {
     CDibSurface source(nWidth, nHeight), dest(nWidth, nHeight);
     if (!source.IsValid() || !dest.IsValid())
@@ -221,7 +221,7 @@ void TimeParts(int nWidth, int nHeight, int nBlockSize)
 }
 
 // One block and one wait per call: the call's time is the wait's.
-void TimePacing(PFN_DOPAGETRANSITION pfnTransition)
+void TimePacing(PFN_KVPLG_TRANSITION_DOPAGETRANSITION pfnTransition)
 {
     CDibSurface source(4, 4), dest(4, 4);
     const int kDelays[] = {1, 10, 50};
@@ -251,7 +251,7 @@ void TimePacing(PFN_DOPAGETRANSITION pfnTransition)
 int main(int argc, char** argv)
 {
     CPluginLibrary library;
-    PFN_DOPAGETRANSITION pfnTransition = library.FindTransition();
+    PFN_KVPLG_TRANSITION_DOPAGETRANSITION pfnTransition = library.FindTransition();
     if (pfnTransition == nullptr)
     {
         std::printf("Dissolve.tns or its transition export not found\n");

@@ -76,7 +76,7 @@ LRESULT CALLBACK QuietWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
 int main()
 {
     CPluginLibrary library;
-    PFN_DOPAGETRANSITION pfnTransition = library.FindTransition();
+    PFN_KVPLG_TRANSITION_DOPAGETRANSITION pfnTransition = library.FindTransition();
     if (pfnTransition == nullptr)
     {
         std::printf("Dissolve.tns or its transition export not found\n");

@@ -5,8 +5,9 @@ if(NOT DISSOLVE_BUILD_PRODUCT)
   return()
 endif()
 
-# dissolve_core's objects are linked into the module, so they get the module's compile flags.
-set(DISSOLVE_SHIPPED_COMPILED dissolve_core Dissolve PreviewHost)
+# dissolve_core's objects and the settings text are linked into the module (the settings text into
+# the host too), so they get the module's compile flags.
+set(DISSOLVE_SHIPPED_COMPILED dissolve_core dissolve_settings_text Dissolve PreviewHost)
 set(DISSOLVE_SHIPPED_LINKED Dissolve PreviewHost)
 
 foreach(target IN LISTS DISSOLVE_SHIPPED_COMPILED)
@@ -27,9 +28,11 @@ foreach(target IN LISTS DISSOLVE_SHIPPED_COMPILED)
 endforeach()
 
 # The test and benchmark programs that link the core's objects need the guard's symbols: libssp.
-if(TARGET dissolve_core)
-  target_link_options(dissolve_core INTERFACE -fstack-protector-strong)
-endif()
+foreach(target dissolve_core dissolve_settings_text)
+  if(TARGET ${target})
+    target_link_options(${target} INTERFACE -fstack-protector-strong)
+  endif()
+endforeach()
 
 foreach(target IN LISTS DISSOLVE_SHIPPED_LINKED)
   if(NOT TARGET ${target})

@@ -4,7 +4,6 @@
 #include "dissolve/abort_flag.h"
 #include "dissolve/block_grid.h"
 #include "dissolve/block_order_index.h"
-#include "dissolve/calendar_clock.h"
 #include "dissolve/dissolve_block.h"
 #include "dissolve/dissolve_random.h"
 #include "dissolve/pacing_wait.h"

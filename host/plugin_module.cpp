@@ -85,7 +85,7 @@ bool CPluginModule::Load(const std::wstring& strPath, std::string& strError)
     return true;
 }
 
-bool CPluginModule::NegotiateText(PFN_GETTEXT pfnGetText, const char* pszEntryPoint,
+bool CPluginModule::NegotiateText(PFN_KVPLG_GETTEXT pfnGetText, const char* pszEntryPoint,
                                   std::string& strText, std::string& strError)
 {
     // First call: a size of 0 learns the length. The one-byte buffer is the "size + 1" that the

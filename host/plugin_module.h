@@ -1,6 +1,8 @@
 // The plug-in as the host sees it: a loaded module and its six entry points, found by name.
 #pragma once
 
+#include "include/dissolve_plugin.h"
+
 #include <windows.h>
 
 #include <string>
@@ -35,21 +37,14 @@ class CPluginModule
     static const int kSettingsBuffer = 200;
 
   private:
-    typedef int(__cdecl* PFN_GETTEXT)(char* pszBuffer, int* pnSize);
-    typedef bool(__cdecl* PFN_SHOWHELP)();
-    typedef void(__cdecl* PFN_DOPAGETRANSITION)(HDC hdcDest, HDC hdcSource, int nWidth, int nHeight,
-                                                int nX, int nY, DWORD dwUnused, char* pszSettings);
-    typedef int(__cdecl* PFN_GETSETTINGS)(char* pszSettings, DWORD dwUnused, char* pszBuffer,
-                                          int* pnSize);
-
-    bool NegotiateText(PFN_GETTEXT pfnGetText, const char* pszEntryPoint, std::string& strText,
-                       std::string& strError);
+    bool NegotiateText(PFN_KVPLG_GETTEXT pfnGetText, const char* pszEntryPoint,
+                       std::string& strText, std::string& strError);
 
     HMODULE m_hModule;
-    PFN_GETTEXT m_pfnGetAuthorInfo;
-    PFN_GETTEXT m_pfnGetPluginName;
-    PFN_GETTEXT m_pfnGetPluginVersion;
-    PFN_SHOWHELP m_pfnShowHelpForPlugin;
-    PFN_DOPAGETRANSITION m_pfnDoPageTransition;
-    PFN_GETSETTINGS m_pfnGetSettings;
+    PFN_KVPLG_GETTEXT m_pfnGetAuthorInfo;
+    PFN_KVPLG_GETTEXT m_pfnGetPluginName;
+    PFN_KVPLG_GETTEXT m_pfnGetPluginVersion;
+    PFN_KVPLG_SHOWHELPFORPLUGIN m_pfnShowHelpForPlugin;
+    PFN_KVPLG_TRANSITION_DOPAGETRANSITION m_pfnDoPageTransition;
+    PFN_KVPLG_TRANSITION_GETSETTINGS m_pfnGetSettings;
 };

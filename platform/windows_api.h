@@ -1,5 +1,6 @@
 // The one seam between the portable core and the platform: the real Win32 headers on Windows,
 // otherwise the few declarations the core uses, implemented by the stand-in in platform/sim/.
+// Names only tests use are the stand-in's (platform/sim/sim_test_api.h).
 #pragma once
 
 #ifdef _WIN32
@@ -17,21 +18,14 @@ typedef int32_t INT;
 typedef int32_t LONG;
 typedef uint32_t UINT;
 typedef uint32_t DWORD;
-typedef char CHAR;
 typedef char* LPSTR;
 typedef const char* LPCSTR;
 
 #define TRUE 1
 #define FALSE 0
 
-// Calling conventions mean nothing to the native compiler.
-#define WINAPI
-#define CALLBACK
-#define __cdecl
-
 // Pointer-sized types, as the 64-bit platform gives them.
 typedef uintptr_t UINT_PTR;
-typedef intptr_t LONG_PTR;
 typedef uintptr_t WPARAM;
 typedef intptr_t LPARAM;
 typedef intptr_t LRESULT;
@@ -68,7 +62,6 @@ BOOL OffsetRect(LPRECT lprc, int dx, int dy);
 
 // Messages: each thread has its own queue; windows are the stand-in's.
 typedef struct SimWindow* HWND;
-typedef LRESULT(CALLBACK* WNDPROC)(HWND, UINT, WPARAM, LPARAM);
 
 typedef struct tagMSG
 {
@@ -81,39 +74,25 @@ typedef struct tagMSG
 } MSG, *LPMSG;
 
 #define PM_NOREMOVE 0x0000
-#define PM_REMOVE 0x0001
 
 #define WM_QUIT 0x0012
-#define WM_TIMER 0x0113
 #define WM_NCMOUSEMOVE 0x00A0
 #define WM_NCLBUTTONDOWN 0x00A1
 #define WM_NCLBUTTONUP 0x00A2
-#define WM_NCLBUTTONDBLCLK 0x00A3
-#define WM_NCRBUTTONDOWN 0x00A4
 #define WM_KEYDOWN 0x0100
-#define WM_KEYUP 0x0101
-#define WM_CHAR 0x0102
-#define WM_SYSKEYDOWN 0x0104
 #define WM_MOUSEMOVE 0x0200
 #define WM_LBUTTONDOWN 0x0201
 #define WM_LBUTTONUP 0x0202
-#define WM_LBUTTONDBLCLK 0x0203
 #define WM_RBUTTONDOWN 0x0204
 #define WM_RBUTTONUP 0x0205
 #define WM_RBUTTONDBLCLK 0x0206
-#define WM_MBUTTONDOWN 0x0207
-#define WM_MOUSEWHEEL 0x020A
-#define WM_USER 0x0400
 
-#define VK_RETURN 0x0D
-#define VK_ESCAPE 0x1B
 #define VK_SPACE 0x20
 
 BOOL PeekMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax, UINT wRemoveMsg);
 BOOL GetMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax);
 BOOL TranslateMessage(const MSG* lpMsg);
 LRESULT DispatchMessageA(const MSG* lpMsg);
-BOOL PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 void PostQuitMessage(int nExitCode);
 
 // Clock: a virtual millisecond counter that only Sleep (and a test) moves.
@@ -138,3 +117,7 @@ LONG InterlockedIncrement(LONG volatile* lpAddend);
 LONG InterlockedDecrement(LONG volatile* lpAddend);
 
 #endif
+
+// Not a Win32 call: the calendar clock that seeds the generator, in whole seconds since 1970 as
+// 32 bits. The run-time's time() on Windows (platform/win32/), a clock a test sets elsewhere.
+DWORD ReadCalendarClock();

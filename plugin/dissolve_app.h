@@ -1,7 +1,7 @@
 // The module's application object: it gives the framework an application for this module.
 #pragma once
 
-#include "framework/win_app.h"
+#include "framework/win32/win_app.h"
 
 class CDissolveApp : public CWinApp
 {

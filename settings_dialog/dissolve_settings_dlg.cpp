@@ -2,6 +2,7 @@
 // controls.
 #include "settings_dialog/dissolve_settings_dlg.h"
 
+#include "plugin/transition_settings.h"
 #include "resources/resource.h"
 
 CDissolveSettingsDlg::CDissolveSettingsDlg(CWnd* pParent)
@@ -15,17 +16,17 @@ void CDissolveSettingsDlg::DoDataExchange(CDataExchange* pDX)
     DDX_Control(pDX, IDC_SPIN_BLOCK_SIZE, m_spinBlockSize);
     DDX_Control(pDX, IDC_SPIN_DELAY, m_spinDelay);
     DDX_Text(pDX, IDC_DELAY, m_nDelay);
-    DDV_MinMaxInt(pDX, m_nDelay, 0, 100);
+    DDV_MinMaxInt(pDX, m_nDelay, kMinDelay, kMaxDelay);
     DDX_Text(pDX, IDC_BLOCK_SIZE, m_nBlockSize);
-    DDV_MinMaxInt(pDX, m_nBlockSize, 4, 300);
+    DDV_MinMaxInt(pDX, m_nBlockSize, kMinBlockSize, kMaxBlockSize);
 }
 
 BOOL CDissolveSettingsDlg::OnInitDialog()
 {
     // The filling exchange attaches the up-down members; only then can their ranges be set.
     CDialog::OnInitDialog();
-    m_spinDelay.SetRange(0, 100);     // UDM_SETRANGE 0, 100
-    m_spinBlockSize.SetRange(4, 300); // UDM_SETRANGE 0, 0x4012C
+    m_spinDelay.SetRange(kMinDelay, kMaxDelay);             // UDM_SETRANGE 0, 100
+    m_spinBlockSize.SetRange(kMinBlockSize, kMaxBlockSize); // UDM_SETRANGE 0, 0x4012C
     // The platform puts the focus on the first tab stop, the OK button.
     return TRUE;
 }

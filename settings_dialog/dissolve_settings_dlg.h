@@ -1,8 +1,8 @@
 // The "Dissolve Effect Properties" dialog: block size and delay, each with an up-down control.
 #pragma once
 
-#include "framework/dialog.h"
-#include "framework/spin_button_ctrl.h"
+#include "framework/win32/dialog.h"
+#include "framework/win32/spin_button_ctrl.h"
 
 class CDissolveSettingsDlg : public CDialog
 {

@@ -1,6 +1,5 @@
 // Stand-in for the clocks: a virtual millisecond counter that Sleep advances, and a calendar
 // clock a test sets.
-#include "dissolve/calendar_clock.h"
 #include "platform/sim/sim_control.h"
 #include "platform/sim/sim_log.h"
 

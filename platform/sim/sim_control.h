@@ -2,7 +2,7 @@
 // queue and the heap.
 #pragma once
 
-#include "platform/windows_api.h"
+#include "platform/sim/sim_test_api.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,15 +1,14 @@
-// The transition through its exported entry, against the stand-in: grid, order, batches, aborts,
-// nesting and failures.
+// The transition against the stand-in: grid, order, batches, aborts, nesting and failures.
 #include "dissolve/abort_flag.h"
 #include "dissolve/dissolve_random.h"
-#include "plugin/transition_entry.h"
+#include "dissolve/dissolve_renderer.h"
+#include "plugin/transition_settings.h"
 #include "tests/native/sim_fixture.h"
 
 #include <algorithm>
 #include <chrono>
 #include <climits>
 #include <future>
-#include <string>
 #include <thread>
 
 namespace
@@ -19,12 +18,37 @@ HDC const kDest = reinterpret_cast<HDC>(0x1000);
 HDC const kSource = reinterpret_cast<HDC>(0x2000);
 
 void Transition(int nWidth, int nHeight, const char* pszSettings, int nOffsetX = 0,
-                int nOffsetY = 0, HDC hdcDest = kDest)
+                int nOffsetY = 0, HDC hdcDest = kDest, HDC hdcSrc = kSource)
 {
-    std::string settings = pszSettings != nullptr ? pszSettings : "";
-    kvPlg_Transition_DoPageTransition(hdcDest, kSource, nWidth, nHeight, nOffsetX, nOffsetY,
-                                      0xDEADBEEF, pszSettings != nullptr ? &settings[0] : nullptr);
+    // As the export does: the text read, the values handed over.
+    TransitionSettings settings = ParseTransitionSettings(pszSettings);
+    RunDissolveTransition(hdcDest, hdcSrc, nWidth, nHeight, nOffsetX, nOffsetY, settings.nBlockSize,
+                          settings.nDelay);
 }
+
+// One of the stand-in's pixel surfaces, for the test's scope.
+class CSurface
+{
+  public:
+    CSurface(int nWidth, int nHeight, uint32_t uFill)
+        : m_hdc(sim::CreateSurface(nWidth, nHeight, uFill))
+    {
+    }
+    ~CSurface()
+    {
+        sim::DestroySurface(m_hdc);
+    }
+    CSurface(const CSurface&) = delete;
+    CSurface& operator=(const CSurface&) = delete;
+
+    HDC Get() const
+    {
+        return m_hdc;
+    }
+
+  private:
+    HDC m_hdc;
+};
 
 class DissolveRendererTest : public SimTest
 {
@@ -289,6 +313,88 @@ TEST_F(DissolveRendererTest, AbortInKthWaitLeavesHundredTimesKCopies)
         Transition(160, 100, "4,0");
         EXPECT_EQ(1000u, LoggedCopies().size());
         EXPECT_EQ(TRUE, g_bContinueTransition);
+    }
+    sim::DestroyTestWindow(hwnd);
+}
+
+// The pages themselves: run to its end, the destination shows the source inside the page and its
+// old pixels around it; cut short, exactly the blocks copied so far show the new page.
+TEST_F(DissolveRendererTest, DestinationShowsTheSourceWhereBlocksWereCopied)
+{
+    struct PixelCase
+    {
+        const char* pszName;
+        int nWidth, nHeight, nOffsetX, nOffsetY;
+        const char* pszSettings;
+        int nClickInWait; // 0: no click
+        size_t nCopies;
+    };
+    // name, page size, offset, settings, the wait a click reaches, the copies made
+    const PixelCase kCases[] = {
+        {"to the end: last column 3 wide, last row 2 high", 63, 30, 5, 3, "4,0", 0, 128},
+        {"to the end: one block larger than the page", 10, 6, 2, 1, "300,0", 0, 1},
+        {"cut short in the first wait", 63, 30, 5, 3, "4,3", 1, 100},
+    };
+    const int kMargin = 4; // right of and below the page: no copy may reach it
+    const uint32_t kOldPage = 0xFF000000u;
+    // Every source pixel differs, so a block taken from the wrong place shows.
+    auto NewPixel = [](int x, int y) { return static_cast<uint32_t>(y) << 12 | x; };
+
+    HWND hwnd = sim::CreateTestWindow(nullptr);
+    for (const PixelCase& c : kCases)
+    {
+        SCOPED_TRACE(c.pszName);
+        sim::ClearLog();
+        sim::ResetQueue();
+        const int nSurfaceWidth = c.nOffsetX + c.nWidth + kMargin;
+        const int nSurfaceHeight = c.nOffsetY + c.nHeight + kMargin;
+        CSurface dest(nSurfaceWidth, nSurfaceHeight, kOldPage);
+        CSurface source(nSurfaceWidth, nSurfaceHeight, 0);
+        for (int y = 0; y < nSurfaceHeight; ++y)
+        {
+            for (int x = 0; x < nSurfaceWidth; ++x)
+                sim::SetSurfacePixel(source.Get(), x, y, NewPixel(x, y));
+        }
+        if (c.nClickInWait > 0)
+        {
+            sim::PostMessageAtTick(sim::ReadTickCount() + 4 * (c.nClickInWait - 1) + 2, hwnd,
+                                   WM_LBUTTONDOWN, 0, 0);
+        }
+        Transition(c.nWidth, c.nHeight, c.pszSettings, c.nOffsetX, c.nOffsetY, dest.Get(),
+                   source.Get());
+        const std::vector<Copy> copies = LoggedCopies();
+        EXPECT_EQ(c.nCopies, copies.size());
+
+        // Cut short, the new page shows only where the log says a block went.
+        std::vector<bool> copied(static_cast<size_t>(nSurfaceWidth) * nSurfaceHeight,
+                                 c.nClickInWait == 0);
+        for (const Copy& copy : copies)
+        {
+            for (int y = std::max(copy.y, 0); y < std::min(copy.y + copy.cy, nSurfaceHeight); ++y)
+            {
+                for (int x = std::max(copy.x, 0); x < std::min(copy.x + copy.cx, nSurfaceWidth);
+                     ++x)
+                    copied[static_cast<size_t>(y) * nSurfaceWidth + x] = true;
+            }
+        }
+        int nWrong = 0;
+        for (int y = 0; y < nSurfaceHeight; ++y)
+        {
+            for (int x = 0; x < nSurfaceWidth; ++x)
+            {
+                const bool bInPage = x >= c.nOffsetX && x < c.nOffsetX + c.nWidth &&
+                                     y >= c.nOffsetY && y < c.nOffsetY + c.nHeight;
+                const bool bNew = bInPage && copied[static_cast<size_t>(y) * nSurfaceWidth + x];
+                const uint32_t uExpected = bNew ? NewPixel(x, y) : kOldPage;
+                const uint32_t uGot = sim::GetSurfacePixel(dest.Get(), x, y);
+                if (uGot != uExpected && nWrong++ == 0)
+                {
+                    ADD_FAILURE() << "first wrong pixel (" << x << "," << y << "): expected 0x"
+                                  << std::hex << uExpected << ", got 0x" << uGot;
+                }
+            }
+        }
+        EXPECT_EQ(0, nWrong) << "pixels that differ";
     }
     sim::DestroyTestWindow(hwnd);
 }

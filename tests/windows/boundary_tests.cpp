@@ -473,10 +473,11 @@ TEST(ModuleLoadTest, StartsNoThreadAndOpensNoWindow)
 
     CPluginLibrary library;
     ASSERT_NE(nullptr, library.Handle()) << "load failed, error " << GetLastError();
-    PFN_SHOWHELP pfnHelp = library.Find<PFN_SHOWHELP>("kvPlg_ShowHelpForPlugin");
+    PFN_KVPLG_SHOWHELPFORPLUGIN pfnHelp =
+        library.Find<PFN_KVPLG_SHOWHELPFORPLUGIN>("kvPlg_ShowHelpForPlugin");
     ASSERT_NE(nullptr, pfnHelp);
     pfnHelp();
-    EXPECT_EQ("Dissolve", NegotiateText(library.Find<PFN_GETTEXT>("kvPlg_GetPluginName")));
+    EXPECT_EQ("Dissolve", NegotiateText(library.Find<PFN_KVPLG_GETTEXT>("kvPlg_GetPluginName")));
 
     EXPECT_EQ(cThreads, CountProcessThreads()) << "threads before the load and after the calls";
     EXPECT_EQ(cWindows, CountProcessWindows()) << "windows before the load and after the calls";
@@ -584,7 +585,7 @@ TEST(InformationalTextsTest, NegotiateByTheTable)
     ASSERT_NE(nullptr, library.Handle());
     for (const TextCase& c : kTextCases)
     {
-        PFN_GETTEXT pfnGetText = library.Find<PFN_GETTEXT>(c.pszEntry);
+        PFN_KVPLG_GETTEXT pfnGetText = library.Find<PFN_KVPLG_GETTEXT>(c.pszEntry);
         ASSERT_NE(nullptr, pfnGetText) << c.pszEntry;
         const int kBufferBytes = 256;
         unsigned char buffer[kBufferBytes];
@@ -634,7 +635,7 @@ std::vector<std::string> SplitLines(const std::string& strText)
 TEST(InformationalTextsTest, AuthorInfoIsFourLinesWithTheCopyrightSignAsOneByte)
 {
     CPluginLibrary library;
-    std::string strAuthor = NegotiateText(library.Find<PFN_GETTEXT>("kvPlg_GetAuthorInfo"));
+    std::string strAuthor = NegotiateText(library.Find<PFN_KVPLG_GETTEXT>("kvPlg_GetAuthorInfo"));
 
     std::vector<std::string> lines = SplitLines(strAuthor);
     ASSERT_EQ(4u, lines.size()) << "expected four lines, got \"" << strAuthor << "\"";
@@ -914,8 +915,9 @@ TEST(VersionBlockTest, RawBlockHoldsOneTableWithTheKeysInOrder)
 TEST(VersionBlockTest, AgreesWithTheTextsOfTheEntryPoints)
 {
     CPluginLibrary library;
-    std::string strVersion = NegotiateText(library.Find<PFN_GETTEXT>("kvPlg_GetPluginVersion"));
-    std::string strAuthor = NegotiateText(library.Find<PFN_GETTEXT>("kvPlg_GetAuthorInfo"));
+    std::string strVersion =
+        NegotiateText(library.Find<PFN_KVPLG_GETTEXT>("kvPlg_GetPluginVersion"));
+    std::string strAuthor = NegotiateText(library.Find<PFN_KVPLG_GETTEXT>("kvPlg_GetAuthorInfo"));
 
     std::vector<std::string> lines = SplitLines(strAuthor);
     ASSERT_EQ(4u, lines.size());
@@ -1052,7 +1054,8 @@ TEST(ShippedModuleTest, PackagedModuleIsStrippedAndLinkedToItsDebugFile)
         GTEST_SKIP() << "DISSOLVE_PACKAGE_DIR is not set: no package to check";
 
     CPluginLibrary library;
-    std::string strVersion = NegotiateText(library.Find<PFN_GETTEXT>("kvPlg_GetPluginVersion"));
+    std::string strVersion =
+        NegotiateText(library.Find<PFN_KVPLG_GETTEXT>("kvPlg_GetPluginVersion"));
     std::string strDir(szDir);
     std::string strModule = strDir + "\\Dissolve-" + strVersion + "\\Dissolve.tns";
     CModuleFile packaged(strModule);

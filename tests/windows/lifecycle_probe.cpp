@@ -1,6 +1,7 @@
 // A module built on the framework alone, whose application reports each step of its life to the
 // program that loads it, so the order of the load and unload processing can be checked.
-#include "framework/win_app.h"
+#include "framework/win32/module_lifecycle.h"
+#include "framework/win32/win_app.h"
 
 #include <windows.h>
 
@@ -106,4 +107,20 @@ CProbeApp g_probeApp;
 extern "C" __declspec(dllexport) const char* __cdecl ProbeAppName()
 {
     return GetFrameworkAppName();
+}
+
+// The same entry point as the plug-in's: the framework's processing on attach and detach.
+extern "C" BOOL WINAPI DllMain(HINSTANCE hinstDLL, DWORD fdwReason, LPVOID /* lpvReserved */)
+{
+    switch (fdwReason)
+    {
+    case DLL_PROCESS_ATTACH:
+        return AttachFrameworkProcess(hinstDLL);
+    case DLL_PROCESS_DETACH:
+        DetachFrameworkProcess();
+        break;
+    default:
+        break;
+    }
+    return TRUE;
 }

@@ -64,7 +64,7 @@ class CPagePair
 
 // A small transition without pauses: 40 x 30 pixels in blocks of 4, a little over one batch.
 // Returns the pixels left uncopied, or -1 when the pages could not be made.
-int RunSmallTransition(PFN_DOPAGETRANSITION pfnTransition)
+int RunSmallTransition(PFN_KVPLG_TRANSITION_DOPAGETRANSITION pfnTransition)
 {
     CPagePair pages(40, 30);
     if (!pages.IsValid())
@@ -78,11 +78,12 @@ int RunSmallTransition(PFN_DOPAGETRANSITION pfnTransition)
 struct EntryPoints
 {
     explicit EntryPoints(const CPluginLibrary& library)
-        : pfnName(library.Find<PFN_GETTEXT>("kvPlg_GetPluginName")),
-          pfnVersion(library.Find<PFN_GETTEXT>("kvPlg_GetPluginVersion")),
-          pfnAuthor(library.Find<PFN_GETTEXT>("kvPlg_GetAuthorInfo")),
-          pfnHelp(library.Find<PFN_SHOWHELP>("kvPlg_ShowHelpForPlugin")),
-          pfnTransition(library.Find<PFN_DOPAGETRANSITION>("kvPlg_Transition_DoPageTransition"))
+        : pfnName(library.Find<PFN_KVPLG_GETTEXT>("kvPlg_GetPluginName")),
+          pfnVersion(library.Find<PFN_KVPLG_GETTEXT>("kvPlg_GetPluginVersion")),
+          pfnAuthor(library.Find<PFN_KVPLG_GETTEXT>("kvPlg_GetAuthorInfo")),
+          pfnHelp(library.Find<PFN_KVPLG_SHOWHELPFORPLUGIN>("kvPlg_ShowHelpForPlugin")),
+          pfnTransition(library.Find<PFN_KVPLG_TRANSITION_DOPAGETRANSITION>(
+              "kvPlg_Transition_DoPageTransition"))
     {
     }
     bool AllFound() const
@@ -96,7 +97,7 @@ struct EntryPoints
         struct
         {
             const char* pszEntry;
-            PFN_GETTEXT pfn;
+            PFN_KVPLG_GETTEXT pfn;
             const char* pszExpected;
         } texts[] = {
             {"name", pfnName, "Dissolve"},
@@ -114,11 +115,11 @@ struct EntryPoints
         return strErrors;
     }
 
-    PFN_GETTEXT pfnName;
-    PFN_GETTEXT pfnVersion;
-    PFN_GETTEXT pfnAuthor;
-    PFN_SHOWHELP pfnHelp;
-    PFN_DOPAGETRANSITION pfnTransition;
+    PFN_KVPLG_GETTEXT pfnName;
+    PFN_KVPLG_GETTEXT pfnVersion;
+    PFN_KVPLG_GETTEXT pfnAuthor;
+    PFN_KVPLG_SHOWHELPFORPLUGIN pfnHelp;
+    PFN_KVPLG_TRANSITION_DOPAGETRANSITION pfnTransition;
 };
 
 TEST(ModuleLifetimeTest, UnloadAndReloadGiveTheSameModuleAgain)

@@ -1,5 +1,7 @@
 // Opens the settings dialog of Dissolve.tns and cancels it after the given number of
 // milliseconds, so that a screenshot can be taken of the real dialog.
+#include "include/dissolve_plugin.h"
+
 #include <windows.h>
 
 #include <cstdio>
@@ -7,9 +9,6 @@
 
 namespace
 {
-
-typedef int(__cdecl* PFN_GETSETTINGS)(char* pszSettings, DWORD dwUnused, char* pszBuffer,
-                                      int* pnSize);
 
 void CALLBACK CancelDialog(HWND, UINT, UINT_PTR idEvent, DWORD)
 {
@@ -30,8 +29,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "Dissolve.tns did not load (error %lu)\n", GetLastError());
         return 1;
     }
-    PFN_GETSETTINGS pfnGetSettings = reinterpret_cast<PFN_GETSETTINGS>(
-        reinterpret_cast<void*>(GetProcAddress(hModule, "kvPlg_Transition_GetSettings")));
+    PFN_KVPLG_TRANSITION_GETSETTINGS pfnGetSettings =
+        reinterpret_cast<PFN_KVPLG_TRANSITION_GETSETTINGS>(
+            reinterpret_cast<void*>(GetProcAddress(hModule, "kvPlg_Transition_GetSettings")));
     if (pfnGetSettings == nullptr)
     {
         std::fprintf(stderr, "no kvPlg_Transition_GetSettings\n");

@@ -16,9 +16,6 @@
 namespace
 {
 
-typedef int(__cdecl* PFN_GETSETTINGS)(char* pszSettings, DWORD dwUnused, char* pszBuffer,
-                                      int* pnSize);
-
 const char kCaption[] = "Dissolve Effect Properties";
 const char kNotAnInteger[] = "Please enter an integer.";
 const char kBlockSizeRange[] = "Please enter an integer between 4 and 300.";
@@ -37,7 +34,7 @@ struct SettingsCall
 };
 
 CPluginLibrary* g_pLibrary = nullptr;
-PFN_GETSETTINGS g_pfnGetSettings = nullptr;
+PFN_KVPLG_TRANSITION_GETSETTINGS g_pfnGetSettings = nullptr;
 
 // The module's file name without its extension: the caption of the framework's message boxes.
 std::string ModuleBaseName()
@@ -90,7 +87,8 @@ class SettingsDialog : public testing::Test
     static void SetUpTestSuite()
     {
         g_pLibrary = new CPluginLibrary;
-        g_pfnGetSettings = g_pLibrary->Find<PFN_GETSETTINGS>("kvPlg_Transition_GetSettings");
+        g_pfnGetSettings =
+            g_pLibrary->Find<PFN_KVPLG_TRANSITION_GETSETTINGS>("kvPlg_Transition_GetSettings");
     }
 
     static void TearDownTestSuite()

@@ -179,8 +179,8 @@ int CountChangedPixels(CDibSurface& dest, DWORD dwFill)
     return nChanged;
 }
 
-void Transition(PFN_DOPAGETRANSITION pfnTransition, CDibSurface& dest, CDibSurface& source,
-                int nWidth, int nHeight, const char* pszSettings)
+void Transition(PFN_KVPLG_TRANSITION_DOPAGETRANSITION pfnTransition, CDibSurface& dest,
+                CDibSurface& source, int nWidth, int nHeight, const char* pszSettings)
 {
     char szSettings[32];
     lstrcpynA(szSettings, pszSettings, sizeof(szSettings));
@@ -189,8 +189,8 @@ void Transition(PFN_DOPAGETRANSITION pfnTransition, CDibSurface& dest, CDibSurfa
 
 int RunCase(const CPluginLibrary& library, const Case& c)
 {
-    PFN_DOPAGETRANSITION pfnTransition = library.FindTransition();
-    PFN_GETTEXT pfnGetName = library.Find<PFN_GETTEXT>("kvPlg_GetPluginName");
+    PFN_KVPLG_TRANSITION_DOPAGETRANSITION pfnTransition = library.FindTransition();
+    PFN_KVPLG_GETTEXT pfnGetName = library.Find<PFN_KVPLG_GETTEXT>("kvPlg_GetPluginName");
     if (pfnTransition == nullptr || pfnGetName == nullptr || !CountModuleHeap(library.Handle()))
     {
         Say("module: entry points or imports not found\n");

@@ -113,7 +113,7 @@ class TransitionTest : public ::testing::Test
     }
 
     CPluginLibrary m_library;
-    PFN_DOPAGETRANSITION m_pfnTransition = nullptr;
+    PFN_KVPLG_TRANSITION_DOPAGETRANSITION m_pfnTransition = nullptr;
     CDibSurface m_source{kSurfaceWidth, kSurfaceHeight};
     CDibSurface m_dest{kSurfaceWidth, kSurfaceHeight};
     HWND m_hwnd = nullptr;
@@ -217,7 +217,7 @@ TEST_F(TransitionTest, ReloadedModuleCopiesAsBefore)
 
     CPluginLibrary library;
     ASSERT_NE(nullptr, library.Handle());
-    PFN_DOPAGETRANSITION pfnTransition = library.FindTransition();
+    PFN_KVPLG_TRANSITION_DOPAGETRANSITION pfnTransition = library.FindTransition();
     ASSERT_NE(nullptr, pfnTransition);
     m_dest.Fill(kUntouched);
     char szSettings[] = "7,1";
@@ -230,7 +230,7 @@ TEST_F(TransitionTest, ReloadedModuleCopiesAsBefore)
 // already been taken by then.
 struct OtherThreadTransition
 {
-    PFN_DOPAGETRANSITION pfnTransition;
+    PFN_KVPLG_TRANSITION_DOPAGETRANSITION pfnTransition;
     DWORD dwStartedAt;
 };
 

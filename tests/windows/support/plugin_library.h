@@ -1,15 +1,11 @@
 // Dissolve.tns loaded from beside the test or benchmark program, and its entry points by name.
 #pragma once
 
+#include "include/dissolve_plugin.h"
+
 #include <windows.h>
 
 #include <string>
-
-typedef int(__cdecl* PFN_GETTEXT)(char* pszBuffer, int* pnSize);
-typedef bool(__cdecl* PFN_SHOWHELP)();
-typedef void(__cdecl* PFN_DOPAGETRANSITION)(HDC hdcDest, HDC hdcSource, int nWidth, int nHeight,
-                                            int nOffsetX, int nOffsetY, DWORD dwUnused,
-                                            char* pszSettings);
 
 // The full path of a file in the test program's own folder.
 inline std::string PathBesideProgram(const char* pszFileName)
@@ -52,9 +48,9 @@ class CPluginLibrary
                                     : nullptr;
     }
     // The entry point most programs call.
-    PFN_DOPAGETRANSITION FindTransition() const
+    PFN_KVPLG_TRANSITION_DOPAGETRANSITION FindTransition() const
     {
-        return Find<PFN_DOPAGETRANSITION>("kvPlg_Transition_DoPageTransition");
+        return Find<PFN_KVPLG_TRANSITION_DOPAGETRANSITION>("kvPlg_Transition_DoPageTransition");
     }
 
   private:
@@ -62,7 +58,7 @@ class CPluginLibrary
 };
 
 // A text by the host's negotiation: ask with size 0, then offer exactly the length.
-inline std::string NegotiateText(PFN_GETTEXT pfnGetText)
+inline std::string NegotiateText(PFN_KVPLG_GETTEXT pfnGetText)
 {
     int nSize = 0;
     if (pfnGetText(nullptr, &nSize) != -1 || nSize < 0)

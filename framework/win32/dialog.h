@@ -1,8 +1,10 @@
 // The framework's dialog: built from a template among the module's resources and run modally.
 #pragma once
 
-#include "framework/data_exchange.h"
-#include "framework/wnd.h"
+#include "framework/win32/data_exchange.h"
+#include "framework/win32/wnd.h"
+
+#include <windows.h>
 
 class CDialog : public CWnd
 {

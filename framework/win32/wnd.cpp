@@ -1,5 +1,5 @@
 // The framework's window object.
-#include "framework/wnd.h"
+#include "framework/win32/wnd.h"
 
 CWnd::CWnd() : m_hWnd(nullptr), m_pNextAttached(nullptr) {}
 

@@ -1,7 +1,7 @@
 // The application object of the module and the framework's view of the module it lives in.
 #pragma once
 
-#include "platform/windows_api.h"
+#include <windows.h>
 
 class CWinApp
 {

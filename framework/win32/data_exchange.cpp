@@ -1,10 +1,10 @@
 // Dialog data exchange: attach, text and range steps, and what a failed step does.
-#include "framework/data_exchange.h"
+#include "framework/win32/data_exchange.h"
 
-#include "framework/dialog.h"
 #include "framework/integer_rule.h"
-#include "framework/message_box.h"
 #include "framework/validation_prompts.h"
+#include "framework/win32/dialog.h"
+#include "framework/win32/message_box.h"
 
 CDataExchange::CDataExchange(CDialog* pDlgWnd, BOOL bSaveAndValidate)
     : m_bSaveAndValidate(bSaveAndValidate), m_bFailed(FALSE), m_pDlgWnd(pDlgWnd),

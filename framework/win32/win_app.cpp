@@ -1,5 +1,5 @@
 // The application object and the framework's binding to the module.
-#include "framework/win_app.h"
+#include "framework/win32/win_app.h"
 
 #include "framework/app_name.h"
 

@@ -1,7 +1,7 @@
 // The framework's message box.
-#include "framework/message_box.h"
+#include "framework/win32/message_box.h"
 
-#include "framework/win_app.h"
+#include "framework/win32/win_app.h"
 
 int FrameworkMessageBox(LPCSTR pszText)
 {

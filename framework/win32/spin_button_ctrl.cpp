@@ -1,5 +1,5 @@
 // The framework's object for an up-down control.
-#include "framework/spin_button_ctrl.h"
+#include "framework/win32/spin_button_ctrl.h"
 
 #include <commctrl.h>
 

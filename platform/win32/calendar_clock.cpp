@@ -1,5 +1,5 @@
 // The calendar clock on Windows: the run-time's time().
-#include "dissolve/calendar_clock.h"
+#include "platform/windows_api.h"
 
 #include <ctime>
 

@@ -1,7 +1,7 @@
 // The framework's load and unload processing of the module, in the order the module needs it.
 #pragma once
 
-#include "platform/windows_api.h"
+#include <windows.h>
 
 // Process attach, after the run-time has constructed the static objects: binds the framework to
 // the module and runs the application's start-up. FALSE fails the load.

@@ -1,4 +1,8 @@
-// kvPlg_Transition_GetSettings: the host's settings text edited in the dialog and handed back.
+// The host's settings text edited in the dialog and handed back by the settings call's variant
+// of the size negotiation.
+#include "settings_dialog/edit_settings_text.h"
+
+#include "plugin/copy_string_to_caller.h"
 #include "plugin/transition_settings.h"
 #include "settings_dialog/dissolve_settings_dlg.h"
 
@@ -27,21 +31,15 @@ TransitionSettings EditSettings(TransitionSettings settings)
 
 } // namespace
 
-// The module is built without exceptions: nothing on this path can raise one.
-extern "C" int __cdecl kvPlg_Transition_GetSettings(char* pszSettings, DWORD /* unused */,
-                                                    char* pszBuffer, int* pnSize) noexcept
+int EditSettingsText(const char* pszSettings, char* pszBuffer, int* pnSize)
 {
     const TransitionSettings settings = EditSettings(ParseTransitionSettings(pszSettings));
 
     std::memset(g_szSettingsOut, 0, sizeof(g_szSettingsOut));
     FormatTransitionSettings(settings, g_szSettingsOut);
 
-    const int nNeeded = lstrlenA(g_szSettingsOut);
-    if (nNeeded > *pnSize)
-    {
-        *pnSize = nNeeded;
+    if (NegotiateCallerSize(g_szSettingsOut, pnSize) < 0)
         return -1;
-    }
     // Only the text and its NUL: the rest of the host's buffer keeps what it held.
     lstrcpyA(pszBuffer, g_szSettingsOut);
     return *pnSize;

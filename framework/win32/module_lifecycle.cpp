@@ -1,7 +1,8 @@
-// The module's entry point: the framework's attach and detach processing around the application.
-#include "framework/module_lifecycle.h"
+// The framework's attach and detach processing around the application, which the module's entry
+// point calls.
+#include "framework/win32/module_lifecycle.h"
 
-#include "framework/win_app.h"
+#include "framework/win32/win_app.h"
 
 namespace
 {
@@ -34,22 +35,4 @@ void DetachFrameworkProcess()
     if (pApp != nullptr)
         pApp->ExitInstance();
     UnbindFrameworkFromModule();
-}
-
-// The run-time's own entry point calls this after the static constructors on attach and before
-// the static destructors on detach.
-extern "C" BOOL WINAPI DllMain(HINSTANCE hinstDLL, DWORD fdwReason, LPVOID lpvReserved)
-{
-    (void)lpvReserved;
-    switch (fdwReason)
-    {
-    case DLL_PROCESS_ATTACH:
-        return AttachFrameworkProcess(hinstDLL);
-    case DLL_PROCESS_DETACH:
-        DetachFrameworkProcess();
-        break;
-    default:
-        break;
-    }
-    return TRUE;
 }

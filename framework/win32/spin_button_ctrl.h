@@ -1,7 +1,7 @@
 // The framework's object for an up-down control.
 #pragma once
 
-#include "framework/wnd.h"
+#include "framework/win32/wnd.h"
 
 class CSpinButtonCtrl : public CWnd
 {

@@ -1,7 +1,7 @@
 // The framework's dialog and its modal run: owner, disabling, centring, the loop and the ending.
-#include "framework/dialog.h"
+#include "framework/win32/dialog.h"
 
-#include "framework/win_app.h"
+#include "framework/win32/win_app.h"
 
 #include <commctrl.h>
 

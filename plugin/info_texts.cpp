@@ -1,0 +1,9 @@
+// The module's name, version and author text, from the numbers and names of the version block.
+#include "plugin/info_texts.h"
+
+#include "resources/version.h"
+
+const char g_szPluginName[] = "Dissolve";
+const char g_szPluginVersion[] = DISSOLVE_VERSION_TEXT;
+const char g_szAuthorInfo[] = "Dissolve Transition Plugin\r\n" DISSOLVE_COMPANY_TEXT
+                              "\r\n" DISSOLVE_COPYRIGHT_TEXT "\r\n" DISSOLVE_WEB_ADDRESS_TEXT;
