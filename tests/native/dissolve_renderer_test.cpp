@@ -3,6 +3,7 @@
 #include "dissolve/abort_flag.h"
 #include "dissolve/dissolve_random.h"
 #include "plugin/transition_entry.h"
+#include "tests/native/call_sequence.h"
 #include "tests/native/sim_fixture.h"
 
 #include <algorithm>
@@ -162,17 +163,22 @@ const BatchCase kBatchCases[] = {
     {4, 4, {1}}, {400, 4, {100}}, {404, 4, {100, 1}}, {1000, 4, {100, 100, 50}}, {40, 40, {100}},
 };
 
+// Delay 1: each wait ends at its third check, two milliseconds on.
 TEST_F(DissolveRendererTest, BatchesOfHundredWithAWaitAfterEach)
 {
     for (const BatchCase& c : kBatchCases)
     {
-        SCOPED_TRACE(testing::Message() << c.nWidth << "x" << c.nHeight);
+        std::string strCase = std::to_string(c.nWidth) + "x" + std::to_string(c.nHeight);
         sim::ClearLog();
+        DWORD dwTick = sim::ReadTickCount();
         Transition(c.nWidth, c.nHeight, "4,1");
-        BatchShape shape = ReadBatchShape();
-        EXPECT_EQ(c.batches, shape.batches);
-        EXPECT_EQ(static_cast<int>(c.batches.size()), shape.nWaits);
-        EXPECT_NE(sim::CallKind::BitBlt, sim::GetLog().back().kind) << "no wait after the last";
+        CCallSequence expected;
+        for (int nBatch : c.batches)
+        {
+            expected.Then(AnyCopy(), static_cast<size_t>(nBatch)).ThenEmptyWait(dwTick, 2);
+            dwTick += 2;
+        }
+        EXPECT_TRUE(CallLogMatches(strCase.c_str(), expected.Calls()));
     }
 }
 
@@ -277,11 +283,17 @@ TEST_F(DissolveRendererTest, AbortInKthWaitLeavesHundredTimesKCopies)
         DWORD dwStart = sim::ReadTickCount();
         sim::PostMessageAtTick(dwStart + 4 * (c.nWait - 1) + 2, hwnd, c.message, c.wParam, 0);
         Transition(160, 100, "4,3"); // 1,000 blocks
-        BatchShape shape = ReadBatchShape();
-        EXPECT_EQ(100u * c.nWait, LoggedCopies().size());
-        EXPECT_EQ(c.nWait, shape.nWaits);
-        EXPECT_EQ(dwStart + 4u * c.nWait, sim::ReadTickCount()) << "the last wait was cut short";
-        EXPECT_EQ(0u, sim::CountLoggedCalls(sim::CallKind::DispatchMessage));
+        // Whole waits before the k-th; in it the click is taken at the third check, swallowed,
+        // and the wait still runs to its end; no batch follows.
+        CCallSequence expected;
+        DWORD dwWait = dwStart;
+        for (int nWait = 1; nWait < c.nWait; ++nWait, dwWait += 4)
+            expected.Then(AnyCopy(), 100).ThenEmptyWait(dwWait, 4);
+        expected.Then(AnyCopy(), 100).Then(TickRead(dwWait)).ThenIdleChecks(dwWait, 2);
+        expected.Then(PeekSees(c.message)).Then(Taken(c.message)).ThenIdleChecks(dwWait + 2, 2);
+        std::string strCase =
+            "message " + std::to_string(c.message) + " in wait " + std::to_string(c.nWait);
+        EXPECT_TRUE(CallLogMatches(strCase.c_str(), expected.Calls()));
         EXPECT_EQ(FALSE, g_bContinueTransition);
 
         // The next transition runs in full.
