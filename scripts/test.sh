@@ -30,14 +30,20 @@ export DISSOLVE_PACKAGE_DIR=$(winepath -w "$BUILD_ROOT/dist")
 failed=()
 bash scripts/check_reproducible.sh || failed+=(reproducible)
 ctest --test-dir "$BUILD_ROOT/native" -j "$jobs" --output-on-failure || failed+=(native)
-# The Windows programs share one display and one active window; run them one at a time.
-ctest --test-dir "$BUILD_ROOT/windows-tests" --output-on-failure || failed+=(windows-tests)
+# Every case is its own wine process; the cases that show windows hold one lock (the display and
+# its active window), the others run beside them.
+ctest --test-dir "$BUILD_ROOT/windows-tests" -j 8 --output-on-failure || failed+=(windows-tests)
 ctest --test-dir "$BUILD_ROOT/sanitize" -j "$jobs" --output-on-failure || failed+=(sanitize)
 
 grep -h -o 'stat::number_of_executed_units: *[0-9]*' \
   "$BUILD_ROOT/sanitize/Testing/Temporary/LastTest.log" | sed 's/^/fuzz: /' || true
 
 if [ "${#failed[@]}" -gt 0 ]; then
+  # The failed cases by name, from each tree's record of its last run.
+  for suite in "${failed[@]}"; do
+    list="$BUILD_ROOT/$suite/Testing/Temporary/LastTestsFailed.log"
+    [ -f "$list" ] && sed "s/^[0-9]*:/failed in $suite: /" "$list"
+  done
   echo "FAILED: ${failed[*]}"
   exit 1
 fi

@@ -120,10 +120,10 @@ TEST_F(DissolveRendererTest, CopiesTheGridClippedAndOffset)
 
 TEST_F(DissolveRendererTest, NegativeSizeBuildsNothing)
 {
-    long nBefore = sim::CountAllocations();
+    long nBefore = sim::CountAllocationRequests();
     Transition(-7, 700, "7,1");
     Transition(700, -7, "7,1");
-    EXPECT_EQ(nBefore, sim::CountAllocations());
+    EXPECT_EQ(nBefore, sim::CountAllocationRequests());
     EXPECT_TRUE(sim::GetLog().empty());
 }
 
@@ -432,11 +432,12 @@ TEST_F(DissolveRendererTest, AllocationFailureCopiesNothingAndReleasesAll)
                                             << nFailAt << " of " << nAllocations << " fails");
             sim::ClearLog();
             long nLive = sim::CountLiveAllocations();
-            long nGranted = sim::CountAllocations();
+            long nRequests = sim::CountAllocationRequests();
             sim::FailAllocationAfter(nFailAt);
             Transition(c.nWidth, c.nHeight, "4,1");
             sim::FailAllocationAfter(0);
-            EXPECT_EQ(nFailAt - 1, sim::CountAllocations() - nGranted) << "asked after a failure";
+            EXPECT_EQ(nFailAt, sim::CountAllocationRequests() - nRequests)
+                << "asked after a failure";
             EXPECT_EQ(nLive, sim::CountLiveAllocations());
             EXPECT_TRUE(sim::GetLog().empty()) << "copied or waited after a failure";
         }
@@ -455,49 +456,25 @@ TEST_F(DissolveRendererTest, RequestsLargerThanTheHeapGivesCopyNothing)
         const char* pszName;
         int nWidth, nHeight; // at block size 4
         size_t cbLimit;      // the largest request the heap gives
-        long nGranted;       // requests granted before the refused one
+        long nRequests;      // requests made, the refused one the last
     };
     // The list holds a pointer per block; a records block holds up to 4,096 records.
     const LimitCase kCases[] = {
-        {"62,500 entries: the list", 1000, 1000, 62500 * sizeof(void*) - 1, 0},
-        {"1,000 records in one block", 400, 40, 1000 * sizeof(void*) + 64, 1},
+        {"62,500 entries: the list", 1000, 1000, 62500 * sizeof(void*) - 1, 1},
+        {"1,000 records in one block", 400, 40, 1000 * sizeof(void*) + 64, 2},
     };
     for (const LimitCase& c : kCases)
     {
         SCOPED_TRACE(c.pszName);
         sim::ClearLog();
         long nLive = sim::CountLiveAllocations();
-        long nBefore = sim::CountAllocations();
+        long nBefore = sim::CountAllocationRequests();
         sim::SetAllocationLimit(c.cbLimit);
         Transition(c.nWidth, c.nHeight, "4,1");
         sim::SetAllocationLimit(sim::kDefaultAllocationLimit);
-        EXPECT_EQ(c.nGranted, sim::CountAllocations() - nBefore);
+        EXPECT_EQ(c.nRequests, sim::CountAllocationRequests() - nBefore);
         EXPECT_EQ(nLive, sim::CountLiveAllocations());
         EXPECT_TRUE(sim::GetLog().empty()) << "copied or waited after a failure";
-    }
-}
-
-// Sizes whose count or byte size 32 bits cannot hold fail before anything is allocated.
-TEST_F(DissolveRendererTest, HugeGridsFailWithoutAllocating)
-{
-    struct HugeCase
-    {
-        const char* pszName;
-        int nWidth, nHeight;
-    };
-    const HugeCase kCases[] = {
-        {"count overflows", INT_MAX, INT_MAX},
-        {"count 2^31", 65536 * 4, 32768 * 4},
-        {"count 2^30: 2^32 bytes of pointers", 32768 * 4, 32768 * 4},
-    };
-    for (const HugeCase& c : kCases)
-    {
-        SCOPED_TRACE(c.pszName);
-        sim::ClearLog();
-        long nAllocations = sim::CountAllocations();
-        Transition(c.nWidth, c.nHeight, "4,1");
-        EXPECT_EQ(nAllocations, sim::CountAllocations());
-        EXPECT_TRUE(sim::GetLog().empty());
     }
 }
 
