@@ -30,9 +30,10 @@ export DISSOLVE_PACKAGE_DIR=$(winepath -w "$BUILD_ROOT/dist")
 failed=()
 bash scripts/check_reproducible.sh || failed+=(reproducible)
 ctest --test-dir "$BUILD_ROOT/native" -j "$jobs" --output-on-failure || failed+=(native)
-# Every case is its own wine process; the cases that show windows hold one lock (the display and
-# its active window), the others run beside them.
-ctest --test-dir "$BUILD_ROOT/windows-tests" -j 8 --output-on-failure || failed+=(windows-tests)
+# Every case is its own wine process, one at a time: the cases that show windows share one display
+# and its active window (they also hold one lock), and with eight at once a process of wine was
+# seen to hang on its way out after its case had passed.
+ctest --test-dir "$BUILD_ROOT/windows-tests" --output-on-failure || failed+=(windows-tests)
 ctest --test-dir "$BUILD_ROOT/sanitize" -j "$jobs" --output-on-failure || failed+=(sanitize)
 
 grep -h -o 'stat::number_of_executed_units: *[0-9]*' \
