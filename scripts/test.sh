@@ -30,7 +30,9 @@ export DISSOLVE_PACKAGE_DIR=$(winepath -w "$BUILD_ROOT/dist")
 failed=()
 bash scripts/check_reproducible.sh || failed+=(reproducible)
 ctest --test-dir "$BUILD_ROOT/native" -j "$jobs" --output-on-failure || failed+=(native)
-# The Windows programs share one display and one active window; run them one at a time.
+# Every case is its own wine process, one at a time: the cases that show windows share one display
+# and its active window (they also hold one lock), and with eight at once a process of wine was
+# seen to hang on its way out after its case had passed.
 ctest --test-dir "$BUILD_ROOT/windows-tests" --output-on-failure || failed+=(windows-tests)
 ctest --test-dir "$BUILD_ROOT/sanitize" -j "$jobs" --output-on-failure || failed+=(sanitize)
 
@@ -38,6 +40,11 @@ grep -h -o 'stat::number_of_executed_units: *[0-9]*' \
   "$BUILD_ROOT/sanitize/Testing/Temporary/LastTest.log" | sed 's/^/fuzz: /' || true
 
 if [ "${#failed[@]}" -gt 0 ]; then
+  # The failed cases by name, from each tree's record of its last run.
+  for suite in "${failed[@]}"; do
+    list="$BUILD_ROOT/$suite/Testing/Temporary/LastTestsFailed.log"
+    [ -f "$list" ] && sed "s/^[0-9]*:/failed in $suite: /" "$list"
+  done
   echo "FAILED: ${failed[*]}"
   exit 1
 fi

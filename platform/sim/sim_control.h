@@ -80,6 +80,9 @@ void FailAllocationAfter(long nAllocations);
 const size_t kDefaultAllocationLimit = static_cast<size_t>(1) << 30;
 void SetAllocationLimit(size_t cbLimit);
 long CountLiveAllocations();
+// Blocks the heap gave.
 long CountAllocations();
+// Every request on the process heap, refused ones included.
+long CountAllocationRequests();
 
 } // namespace sim

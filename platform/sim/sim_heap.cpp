@@ -9,6 +9,7 @@ namespace
 
 std::atomic<long> g_nLiveAllocations{0};
 std::atomic<long> g_nAllocations{0};
+std::atomic<long> g_nRequests{0};
 std::atomic<long> g_nFailCountdown{0};
 std::atomic<size_t> g_cbLimit{sim::kDefaultAllocationLimit};
 
@@ -39,6 +40,11 @@ long CountAllocations()
     return g_nAllocations;
 }
 
+long CountAllocationRequests()
+{
+    return g_nRequests;
+}
+
 } // namespace sim
 
 HANDLE GetProcessHeap(void)
@@ -50,6 +56,8 @@ LPVOID HeapAlloc(HANDLE hHeap, DWORD /*dwFlags*/, SIZE_T dwBytes)
 {
     if (hHeap != &g_nProcessHeap)
         return nullptr;
+    // Counted before any refusal, so a request that could never succeed still shows.
+    ++g_nRequests;
     if (g_nFailCountdown > 0 && --g_nFailCountdown == 0)
         return nullptr;
     if (dwBytes > g_cbLimit)

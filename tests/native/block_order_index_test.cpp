@@ -1,6 +1,11 @@
-// The order-statistic index against a plain vector that erases the taken entry.
+// The order-statistic index against a plain vector that erases the taken entry; built natively
+// and for Windows alike.
 #include "dissolve/block_order_index.h"
+#include "tests/native/heap_counts.h"
+
+#ifndef _WIN32
 #include "platform/sim/sim_control.h"
+#endif
 
 #include <gtest/gtest.h>
 
@@ -46,12 +51,35 @@ TEST(BlockOrderIndexTest, TakesTheSamePositionsAsErasingFromAVector)
 
 TEST(BlockOrderIndexTest, EmptyIndexAllocatesNothing)
 {
-    long nBefore = sim::CountAllocations();
+    long nBefore = CountHeapRequests();
     CBlockOrderIndex index;
     EXPECT_TRUE(index.Create(0));
     EXPECT_EQ(0, index.GetCount());
-    EXPECT_EQ(nBefore, sim::CountAllocations());
+    if (kHeapCounted)
+    {
+        EXPECT_EQ(nBefore, CountHeapRequests());
+    }
 }
+
+// The largest count an INT holds needs about 575 MB: where the heap gives it, the far end of
+// every level is reached without a wrap; where it cannot, the index is left empty.
+TEST(BlockOrderIndexTest, LargestCountServesItsFarEndOrFailsEmpty)
+{
+    CBlockOrderIndex index;
+    if (!index.Create(0x7FFFFFFF))
+    {
+        EXPECT_EQ(0, index.GetCount());
+        return;
+    }
+    EXPECT_EQ(0x7FFFFFFF, index.GetCount());
+    EXPECT_EQ(0x7FFFFFFE, index.TakeAt(0x7FFFFFFE));
+    EXPECT_EQ(0, index.TakeAt(0));
+    EXPECT_EQ(0x40000001, index.TakeAt(0x40000000));
+    EXPECT_EQ(0x7FFFFFFD, index.TakeAt(index.GetCount() - 1));
+    EXPECT_EQ(0x7FFFFFFB, index.GetCount());
+}
+
+#ifndef _WIN32
 
 // Memory that cannot be had leaves the index empty, holding nothing.
 TEST(BlockOrderIndexTest, CreateReportsMemoryThatCannotBeHad)
@@ -83,5 +111,6 @@ TEST(BlockOrderIndexTest, CreateReportsMemoryThatCannotBeHad)
         EXPECT_EQ(nLive, sim::CountLiveAllocations());
     }
 }
+#endif // _WIN32
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "dissolve/dissolve_random.h"
 #include "dissolve/dissolve_renderer.h"
 #include "plugin/transition_settings.h"
+#include "tests/native/call_sequence.h"
 #include "tests/native/sim_fixture.h"
 
 #include <algorithm>
@@ -143,10 +144,10 @@ TEST_F(DissolveRendererTest, CopiesTheGridClippedAndOffset)
 
 TEST_F(DissolveRendererTest, NegativeSizeBuildsNothing)
 {
-    long nBefore = sim::CountAllocations();
+    long nBefore = sim::CountAllocationRequests();
     Transition(-7, 700, "7,1");
     Transition(700, -7, "7,1");
-    EXPECT_EQ(nBefore, sim::CountAllocations());
+    EXPECT_EQ(nBefore, sim::CountAllocationRequests());
     EXPECT_TRUE(sim::GetLog().empty());
 }
 
@@ -186,17 +187,22 @@ const BatchCase kBatchCases[] = {
     {4, 4, {1}}, {400, 4, {100}}, {404, 4, {100, 1}}, {1000, 4, {100, 100, 50}}, {40, 40, {100}},
 };
 
+// Delay 1: each wait ends at its third check, two milliseconds on.
 TEST_F(DissolveRendererTest, BatchesOfHundredWithAWaitAfterEach)
 {
     for (const BatchCase& c : kBatchCases)
     {
-        SCOPED_TRACE(testing::Message() << c.nWidth << "x" << c.nHeight);
+        std::string strCase = std::to_string(c.nWidth) + "x" + std::to_string(c.nHeight);
         sim::ClearLog();
+        DWORD dwTick = sim::ReadTickCount();
         Transition(c.nWidth, c.nHeight, "4,1");
-        BatchShape shape = ReadBatchShape();
-        EXPECT_EQ(c.batches, shape.batches);
-        EXPECT_EQ(static_cast<int>(c.batches.size()), shape.nWaits);
-        EXPECT_NE(sim::CallKind::BitBlt, sim::GetLog().back().kind) << "no wait after the last";
+        CCallSequence expected;
+        for (int nBatch : c.batches)
+        {
+            expected.Then(AnyCopy(), static_cast<size_t>(nBatch)).ThenEmptyWait(dwTick, 2);
+            dwTick += 2;
+        }
+        EXPECT_TRUE(CallLogMatches(strCase.c_str(), expected.Calls()));
     }
 }
 
@@ -301,11 +307,17 @@ TEST_F(DissolveRendererTest, AbortInKthWaitLeavesHundredTimesKCopies)
         DWORD dwStart = sim::ReadTickCount();
         sim::PostMessageAtTick(dwStart + 4 * (c.nWait - 1) + 2, hwnd, c.message, c.wParam, 0);
         Transition(160, 100, "4,3"); // 1,000 blocks
-        BatchShape shape = ReadBatchShape();
-        EXPECT_EQ(100u * c.nWait, LoggedCopies().size());
-        EXPECT_EQ(c.nWait, shape.nWaits);
-        EXPECT_EQ(dwStart + 4u * c.nWait, sim::ReadTickCount()) << "the last wait was cut short";
-        EXPECT_EQ(0u, sim::CountLoggedCalls(sim::CallKind::DispatchMessage));
+        // Whole waits before the k-th; in it the click is taken at the third check, swallowed,
+        // and the wait still runs to its end; no batch follows.
+        CCallSequence expected;
+        DWORD dwWait = dwStart;
+        for (int nWait = 1; nWait < c.nWait; ++nWait, dwWait += 4)
+            expected.Then(AnyCopy(), 100).ThenEmptyWait(dwWait, 4);
+        expected.Then(AnyCopy(), 100).Then(TickRead(dwWait)).ThenIdleChecks(dwWait, 2);
+        expected.Then(PeekSees(c.message)).Then(Taken(c.message)).ThenIdleChecks(dwWait + 2, 2);
+        std::string strCase =
+            "message " + std::to_string(c.message) + " in wait " + std::to_string(c.nWait);
+        EXPECT_TRUE(CallLogMatches(strCase.c_str(), expected.Calls()));
         EXPECT_EQ(FALSE, g_bContinueTransition);
 
         // The next transition runs in full.
@@ -526,11 +538,12 @@ TEST_F(DissolveRendererTest, AllocationFailureCopiesNothingAndReleasesAll)
                                             << nFailAt << " of " << nAllocations << " fails");
             sim::ClearLog();
             long nLive = sim::CountLiveAllocations();
-            long nGranted = sim::CountAllocations();
+            long nRequests = sim::CountAllocationRequests();
             sim::FailAllocationAfter(nFailAt);
             Transition(c.nWidth, c.nHeight, "4,1");
             sim::FailAllocationAfter(0);
-            EXPECT_EQ(nFailAt - 1, sim::CountAllocations() - nGranted) << "asked after a failure";
+            EXPECT_EQ(nFailAt, sim::CountAllocationRequests() - nRequests)
+                << "asked after a failure";
             EXPECT_EQ(nLive, sim::CountLiveAllocations());
             EXPECT_TRUE(sim::GetLog().empty()) << "copied or waited after a failure";
         }
@@ -549,49 +562,25 @@ TEST_F(DissolveRendererTest, RequestsLargerThanTheHeapGivesCopyNothing)
         const char* pszName;
         int nWidth, nHeight; // at block size 4
         size_t cbLimit;      // the largest request the heap gives
-        long nGranted;       // requests granted before the refused one
+        long nRequests;      // requests made, the refused one the last
     };
     // The list holds a pointer per block; a records block holds up to 4,096 records.
     const LimitCase kCases[] = {
-        {"62,500 entries: the list", 1000, 1000, 62500 * sizeof(void*) - 1, 0},
-        {"1,000 records in one block", 400, 40, 1000 * sizeof(void*) + 64, 1},
+        {"62,500 entries: the list", 1000, 1000, 62500 * sizeof(void*) - 1, 1},
+        {"1,000 records in one block", 400, 40, 1000 * sizeof(void*) + 64, 2},
     };
     for (const LimitCase& c : kCases)
     {
         SCOPED_TRACE(c.pszName);
         sim::ClearLog();
         long nLive = sim::CountLiveAllocations();
-        long nBefore = sim::CountAllocations();
+        long nBefore = sim::CountAllocationRequests();
         sim::SetAllocationLimit(c.cbLimit);
         Transition(c.nWidth, c.nHeight, "4,1");
         sim::SetAllocationLimit(sim::kDefaultAllocationLimit);
-        EXPECT_EQ(c.nGranted, sim::CountAllocations() - nBefore);
+        EXPECT_EQ(c.nRequests, sim::CountAllocationRequests() - nBefore);
         EXPECT_EQ(nLive, sim::CountLiveAllocations());
         EXPECT_TRUE(sim::GetLog().empty()) << "copied or waited after a failure";
-    }
-}
-
-// Sizes whose count or byte size 32 bits cannot hold fail before anything is allocated.
-TEST_F(DissolveRendererTest, HugeGridsFailWithoutAllocating)
-{
-    struct HugeCase
-    {
-        const char* pszName;
-        int nWidth, nHeight;
-    };
-    const HugeCase kCases[] = {
-        {"count overflows", INT_MAX, INT_MAX},
-        {"count 2^31", 65536 * 4, 32768 * 4},
-        {"count 2^30: 2^32 bytes of pointers", 32768 * 4, 32768 * 4},
-    };
-    for (const HugeCase& c : kCases)
-    {
-        SCOPED_TRACE(c.pszName);
-        sim::ClearLog();
-        long nAllocations = sim::CountAllocations();
-        Transition(c.nWidth, c.nHeight, "4,1");
-        EXPECT_EQ(nAllocations, sim::CountAllocations());
-        EXPECT_TRUE(sim::GetLog().empty());
     }
 }
 

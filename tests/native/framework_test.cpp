@@ -1,9 +1,14 @@
-// The framework's list, object root and allocation path, against the stand-in's heap.
+// The framework's list, object root and allocation path; built natively, against the stand-in's
+// heap, and for Windows, where a pointer is 4 bytes and the 32-bit size guards are real.
 #include "framework/allocator.h"
 #include "framework/ob_array.h"
 #include "framework/object.h"
 #include "framework/object_pool.h"
+#include "tests/native/heap_counts.h"
+
+#ifndef _WIN32
 #include "platform/sim/sim_control.h"
+#endif
 
 #include <gtest/gtest.h>
 
@@ -36,14 +41,15 @@ class FrameworkTest : public ::testing::Test
   protected:
     void SetUp() override
     {
-        sim::FailAllocationAfter(0);
-        m_nLiveAtStart = sim::CountLiveAllocations();
+        m_nLiveAtStart = CountLiveHeapBlocks();
     }
     void TearDown() override
     {
+#ifndef _WIN32
         sim::FailAllocationAfter(0);
         sim::SetAllocationLimit(sim::kDefaultAllocationLimit);
-        EXPECT_EQ(m_nLiveAtStart, sim::CountLiveAllocations()) << "heap blocks left behind";
+#endif
+        EXPECT_EQ(m_nLiveAtStart, CountLiveHeapBlocks()) << "heap blocks left behind";
         EXPECT_EQ(0, CCountedObject::s_nLive);
     }
     long m_nLiveAtStart = 0;
@@ -54,12 +60,15 @@ TEST_F(FrameworkTest, SizedListHoldsNullEntries)
     const INT kSizes[] = {0, 1, 7, 100000};
     for (INT nSize : kSizes)
     {
-        long nBefore = sim::CountAllocations();
+        long nBefore = CountHeapRequests();
         CObArray list;
         EXPECT_EQ(0, list.GetSize());
         ASSERT_TRUE(list.SetSize(nSize)) << "size " << nSize;
         EXPECT_EQ(nSize, list.GetSize());
-        EXPECT_EQ(nSize == 0 ? 0 : 1, sim::CountAllocations() - nBefore) << "size " << nSize;
+        if (kHeapCounted)
+        {
+            EXPECT_EQ(nSize == 0 ? 0 : 1, CountHeapRequests() - nBefore) << "size " << nSize;
+        }
         for (INT i = 0; i < nSize; ++i)
             ASSERT_EQ(nullptr, list.GetAt(i)) << "size " << nSize << ", entry " << i;
     }
@@ -85,12 +94,17 @@ TEST_F(FrameworkTest, RemoveAtMovesLaterEntriesDown)
         ASSERT_TRUE(list.SetSize(6));
         for (INT i = 0; i < 6; ++i)
             list[i] = &objects[i];
-        long nAllocations = sim::CountAllocations();
-        long nLive = sim::CountLiveAllocations();
+        long nRequests = CountHeapRequests();
+        long nLive = CountLiveHeapBlocks();
         for (INT nPosition : c.removals)
             list.RemoveAt(nPosition);
-        EXPECT_EQ(nAllocations, sim::CountAllocations());
-        EXPECT_EQ(nLive, sim::CountLiveAllocations()) << "the storage was released";
+        if (kHeapCounted)
+        {
+            {
+                EXPECT_EQ(nRequests, CountHeapRequests());
+            }
+            EXPECT_EQ(nLive, CountLiveHeapBlocks()) << "the storage was released";
+        }
         std::vector<int> remaining;
         for (INT i = 0; i < list.GetSize(); ++i)
             remaining.push_back(static_cast<CCountedObject*>(list.GetAt(i))->m_nId);
@@ -107,9 +121,34 @@ TEST_F(FrameworkTest, DestroyingTheListLeavesTheObjects)
         list.SetAt(0, pObject);
     }
     EXPECT_EQ(1, CCountedObject::s_nLive);
-    EXPECT_EQ(m_nLiveAtStart + 1, sim::CountLiveAllocations());
+    if (kHeapCounted)
+    {
+        EXPECT_EQ(m_nLiveAtStart + 1, CountLiveHeapBlocks());
+    }
     delete pObject;
 }
+
+// A byte count past 32 bits is a failure, not a short block; so is a negative size. Natively
+// the heap would refuse such a size anyway, so there the guard shows by the request it saves;
+// in the 32-bit build a missing guard would wrap the count to a few bytes and succeed.
+TEST_F(FrameworkTest, SizesPast32BitBytesFailWithoutAllocating)
+{
+    const INT kSizes[] = {-1, 1 << 30, 0x40000001, 0x7FFFFFFF};
+    for (INT nSize : kSizes)
+    {
+        long nBefore = CountHeapRequests();
+        CObArray list;
+        EXPECT_FALSE(list.SetSize(nSize)) << "size " << nSize;
+        if (kHeapCounted)
+        {
+            EXPECT_EQ(nBefore, CountHeapRequests()) << "size " << nSize << ": asked the heap";
+        }
+        EXPECT_EQ(0, list.GetSize()) << "size " << nSize;
+    }
+}
+
+// What follows drives the stand-in's heap: failures on request and size limits.
+#ifndef _WIN32
 
 // Memory that runs out comes back as a result: a null object whose constructor never ran, an
 // empty list, a null block; whether the heap refuses the next request or any of that size.
@@ -144,20 +183,6 @@ TEST_F(FrameworkTest, RunningOutOfMemoryIsReportedByTheResult)
         EXPECT_EQ(nBefore, sim::CountAllocations());
         sim::FailAllocationAfter(0);
         sim::SetAllocationLimit(sim::kDefaultAllocationLimit);
-    }
-}
-
-// A byte count past 32 bits is a failure, not a short block; so is a negative size.
-TEST_F(FrameworkTest, SizesPast32BitBytesFailWithoutAllocating)
-{
-    const INT kSizes[] = {-1, 1 << 30, 0x7FFFFFFF};
-    for (INT nSize : kSizes)
-    {
-        long nBefore = sim::CountAllocations();
-        CObArray list;
-        EXPECT_FALSE(list.SetSize(nSize)) << "size " << nSize;
-        EXPECT_EQ(nBefore, sim::CountAllocations()) << "size " << nSize;
-        EXPECT_EQ(0, list.GetSize());
     }
 }
 
@@ -228,11 +253,13 @@ TEST_F(FrameworkTest, PoolReturnsNullWhenABlockCannotBeHadAndKeepsNoneAfter)
         EXPECT_NE(nullptr, pool.Allocate());
         // A block size that does not fit in size_t asks the heap for nothing.
         CObjectPool hugePool(SIZE_MAX / 2, 4);
-        long nBefore = sim::CountAllocations();
+        long nBefore = sim::CountAllocationRequests();
         EXPECT_EQ(nullptr, hugePool.Allocate());
-        EXPECT_EQ(nBefore, sim::CountAllocations());
+        EXPECT_EQ(nBefore, sim::CountAllocationRequests());
     }
     EXPECT_EQ(m_nLiveAtStart, sim::CountLiveAllocations());
 }
+
+#endif // _WIN32
 
 } // namespace

@@ -1,7 +1,10 @@
 // The wait after every batch, against the stand-in's virtual clock and queue.
 #include "dissolve/abort_flag.h"
 #include "dissolve/pacing_wait.h"
+#include "tests/native/call_sequence.h"
 #include "tests/native/sim_fixture.h"
+
+#include <string>
 
 namespace
 {
@@ -52,7 +55,8 @@ TEST_F(PacingWaitTest, DelayZeroTouchesNothing)
 {
     PostMessageA(m_hwnd, WM_LBUTTONDOWN, 0, 0);
     EXPECT_TRUE(WaitAndPumpMessages(0));
-    EXPECT_TRUE(sim::GetLog().empty()) << "read the clock or the queue";
+    const ExpectedCall kNoCalls[] = {EndOfCalls()};
+    EXPECT_TRUE(CallLogMatches("delay 0", kNoCalls));
     EXPECT_EQ(1u, sim::CountQueuedMessages());
     EXPECT_EQ(TRUE, g_bContinueTransition);
 }
@@ -80,18 +84,14 @@ TEST_F(PacingWaitTest, EndsAtFirstCheckPastTheDelayOrAfterAWrap)
 {
     for (const EndCase& c : kEndCases)
     {
-        SCOPED_TRACE(testing::Message() << "delay " << c.dwDelay << ", start " << c.dwStart);
+        std::string strCase =
+            "delay " + std::to_string(c.dwDelay) + ", start " + std::to_string(c.dwStart);
         sim::ClearLog();
         sim::SetTickCount(c.dwStart);
         EXPECT_TRUE(WaitAndPumpMessages(c.dwDelay));
-        std::vector<sim::Call> sleeps = sim::GetLoggedCalls(sim::CallKind::Sleep);
-        EXPECT_EQ(c.dwSleeps, sleeps.size());
-        for (const sim::Call& call : sleeps)
-            EXPECT_EQ(1u, call.dwValue);
-        EXPECT_EQ(c.dwStart + c.dwSleeps, sim::ReadTickCount());
-        // One look at the queue per clock check, except the first read (start) and the last.
-        EXPECT_EQ(c.dwSleeps + 2, sim::CountLoggedCalls(sim::CallKind::GetTickCount));
-        EXPECT_EQ(c.dwSleeps, sim::CountLoggedCalls(sim::CallKind::PeekMessage));
+        EXPECT_TRUE(CallLogMatches(strCase.c_str(),
+                                   CCallSequence().ThenEmptyWait(c.dwStart, c.dwSleeps).Calls()));
+        EXPECT_EQ(c.dwStart + c.dwSleeps, sim::ReadTickCount()) << strCase;
     }
 }
 
@@ -103,22 +103,18 @@ TEST_F(PacingWaitTest, OneMessagePerClockCheck)
     s_dwDispatchCost = 1;
     PostMessageA(m_hwnd, WM_USER, 0, 0);
     WaitAndPumpMessages(5);
-    EXPECT_EQ(6u, s_received.size());
-    EXPECT_EQ(0u, sim::CountLoggedCalls(sim::CallKind::Sleep));
-    int nSinceCheck = 0;
-    for (const sim::Call& call : sim::GetLog())
+    // Checks at 1000 to 1005 each find one, the one at 1006 ends the wait.
+    CCallSequence expected;
+    expected.Then(TickRead(1000));
+    for (DWORD dwTick = 1000; dwTick <= 1005; ++dwTick)
     {
-        if (call.kind == sim::CallKind::GetTickCount)
-            nSinceCheck = 0;
-        if (call.kind == sim::CallKind::GetMessage)
-        {
-            EXPECT_EQ(1, ++nSinceCheck) << "two messages taken without a clock check";
-        }
-        if (call.kind == sim::CallKind::PeekMessage)
-        {
-            EXPECT_EQ(static_cast<DWORD>(PM_NOREMOVE), call.dwValue);
-        }
+        const ExpectedCall kHandled[] = {TickRead(dwTick),    PeekSees(WM_USER),   Taken(WM_USER),
+                                         Translated(WM_USER), Dispatched(WM_USER), EndOfCalls()};
+        expected.Then(kHandled);
     }
+    expected.Then(TickRead(1006));
+    EXPECT_TRUE(CallLogMatches("a flood of one message per millisecond", expected.Calls()));
+    EXPECT_EQ(6u, s_received.size());
 }
 
 // However long one dispatch takes, the wait ends at the check after it.
@@ -128,7 +124,12 @@ TEST_F(PacingWaitTest, LongDispatchEndsTheWaitAtTheNextCheck)
     PostMessageA(m_hwnd, WM_USER, 0, 0);
     PostMessageA(m_hwnd, WM_USER + 1, 0, 0);
     WaitAndPumpMessages(10);
-    ASSERT_EQ(1u, s_received.size());
+    const ExpectedCall kOneDispatch[] = {
+        TickRead(1000),      TickRead(1000),      PeekSees(WM_USER), Taken(WM_USER),
+        Translated(WM_USER), Dispatched(WM_USER), TickRead(6000),    EndOfCalls(),
+    };
+    EXPECT_TRUE(CallLogMatches("a dispatch of 5,000 ms", kOneDispatch));
+    EXPECT_EQ(1u, s_received.size());
     EXPECT_EQ(1u, sim::CountQueuedMessages());
 }
 
@@ -176,14 +177,21 @@ TEST_F(PacingWaitTest, SwallowsTheInputSetAndClearsTheFlagOnClickOrSpace)
         sim::ClearLog();
         s_received.clear();
         g_bContinueTransition = TRUE;
+        const DWORD dwStart = sim::ReadTickCount();
         PostMessageA(m_hwnd, c.message, c.wParam, 0);
         WaitAndPumpMessages(2);
+        // Taken at the first check; the wait then runs to its end either way: 3 ms idle.
+        CCallSequence expected;
+        const ExpectedCall kTaken[] = {TickRead(dwStart), TickRead(dwStart), PeekSees(c.message),
+                                       Taken(c.message), EndOfCalls()};
+        expected.Then(kTaken);
+        if (!c.bDropped)
+            expected.Then(Translated(c.message)).Then(Dispatched(c.message));
+        expected.ThenIdleChecks(dwStart, 3);
+        EXPECT_TRUE(CallLogMatches(c.pszName, expected.Calls()));
         EXPECT_EQ(0u, sim::CountQueuedMessages());
         EXPECT_EQ(c.bDropped ? 0u : 1u, s_received.size());
-        EXPECT_EQ(c.bDropped ? 0u : 1u, sim::CountLoggedCalls(sim::CallKind::TranslateMessage));
         EXPECT_EQ(c.bClearsFlag ? FALSE : TRUE, g_bContinueTransition);
-        // The wait runs to its end either way: 3 ms with nothing else queued.
-        EXPECT_EQ(3u, sim::CountLoggedCalls(sim::CallKind::Sleep));
     }
 }
 
@@ -193,6 +201,14 @@ TEST_F(PacingWaitTest, SpaceUpAfterSpaceDownStillReachesTheHost)
     PostMessageA(m_hwnd, WM_KEYDOWN, VK_SPACE, 0x40000000); // auto-repeat
     PostMessageA(m_hwnd, WM_KEYUP, VK_SPACE, 0);
     WaitAndPumpMessages(3);
+    const ExpectedCall kTakenInTurn[] = {
+        TickRead(1000),     TickRead(1000),       PeekSees(WM_KEYDOWN), Taken(WM_KEYDOWN),
+        TickRead(1000),     PeekSees(WM_KEYDOWN), Taken(WM_KEYDOWN),    TickRead(1000),
+        PeekSees(WM_KEYUP), Taken(WM_KEYUP),      Translated(WM_KEYUP), Dispatched(WM_KEYUP),
+        EndOfCalls(),
+    };
+    EXPECT_TRUE(CallLogMatches("space down, repeated, up",
+                               CCallSequence().Then(kTakenInTurn).ThenIdleChecks(1000, 4).Calls()));
     ASSERT_EQ(1u, s_received.size());
     EXPECT_EQ(static_cast<UINT>(WM_KEYUP), s_received[0].message);
     EXPECT_EQ(FALSE, g_bContinueTransition);
@@ -210,7 +226,8 @@ TEST_F(PacingWaitTest, QuitEndsTheWaitAndIsPostedAgain)
     const QuitCase kCases[] = {{0, false}, {42, false}, {-1, true}};
     for (const QuitCase& c : kCases)
     {
-        SCOPED_TRACE(testing::Message() << "exit code " << c.nExitCode);
+        std::string strCase = "exit code " + std::to_string(c.nExitCode);
+        SCOPED_TRACE(strCase);
         sim::ClearLog();
         sim::ResetQueue();
         s_received.clear();
@@ -219,6 +236,18 @@ TEST_F(PacingWaitTest, QuitEndsTheWaitAndIsPostedAgain)
         PostQuitMessage(c.nExitCode);
         DWORD dwStart = sim::ReadTickCount();
         WaitAndPumpMessages(50);
+        // The posted message first; the quit request shows once none is left.
+        CCallSequence expected;
+        expected.Then(TickRead(dwStart)).Then(TickRead(dwStart));
+        if (c.bMessageBefore)
+        {
+            const ExpectedCall kDispatched[] = {PeekSees(WM_USER),   Taken(WM_USER),
+                                                Translated(WM_USER), Dispatched(WM_USER),
+                                                TickRead(dwStart),   EndOfCalls()};
+            expected.Then(kDispatched);
+        }
+        expected.Then(PeekSees(WM_QUIT)).Then(Taken(WM_QUIT));
+        EXPECT_TRUE(CallLogMatches(strCase.c_str(), expected.Calls()));
         EXPECT_EQ(dwStart, sim::ReadTickCount()) << "the wait went on";
         int nExitCode = 12345;
         EXPECT_TRUE(sim::GetPendingQuit(&nExitCode));

@@ -1,4 +1,4 @@
-// A clean stand-in for every test, and readers of its call log.
+// A clean stand-in for every test, and the copies of its call log.
 #pragma once
 
 #include "dissolve/abort_flag.h"
@@ -69,35 +69,4 @@ inline std::vector<Copy> LoggedCopies(HDC hdcDest = nullptr, bool bAnyDest = tru
             copies.push_back({call.x, call.y, call.cx, call.cy});
     }
     return copies;
-}
-
-// Copies between waits: a wait shows in the log as calls other than copies and offsets.
-struct BatchShape
-{
-    std::vector<int> batches; // blocks copied in each run of copies
-    int nWaits;               // runs of wait calls
-};
-
-inline BatchShape ReadBatchShape()
-{
-    BatchShape shape = {{}, 0};
-    bool bInWait = false;
-    for (const sim::Call& call : sim::GetLog())
-    {
-        if (call.kind == sim::CallKind::OffsetRect)
-            continue;
-        if (call.kind == sim::CallKind::BitBlt)
-        {
-            if (bInWait || shape.batches.empty())
-                shape.batches.push_back(0);
-            ++shape.batches.back();
-            bInWait = false;
-        }
-        else if (!bInWait)
-        {
-            ++shape.nWaits;
-            bInWait = true;
-        }
-    }
-    return shape;
 }
