@@ -1,5 +1,7 @@
 // PreviewHost.exe run as the scripts run it: its final check, its frames, its error lines, its
 // help, the settings dialog and the window mode, each as a child process with a deadline.
+#include "tests/windows/support/program_folder.h"
+
 #include <wincodec.h>
 #include <windows.h>
 
@@ -16,14 +18,6 @@ namespace
 
 const DWORD kHostDeadline = 60000;
 const DWORD kPollStep = 20;
-
-std::string GetBinDir()
-{
-    char szPath[MAX_PATH] = {};
-    DWORD dwLength = GetModuleFileNameA(nullptr, szPath, MAX_PATH);
-    std::string strPath(szPath, dwLength);
-    return strPath.substr(0, strPath.find_last_of('\\') + 1);
-}
 
 std::string ReadFileText(const std::string& strPath)
 {
@@ -243,7 +237,7 @@ class CHostProcess
         si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
         si.hStdOutput = hOut;
         si.hStdError = hErr;
-        std::string strCommand = "\"" + GetBinDir() + "PreviewHost.exe\" " + strArgs;
+        std::string strCommand = "\"" + PathBesideProgram("PreviewHost.exe") + "\" " + strArgs;
         std::vector<char> command(strCommand.begin(), strCommand.end());
         command.push_back('\0');
         BOOL bStarted = CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE,
@@ -584,8 +578,8 @@ TEST_F(PreviewHostTest, ADestinationThatMissesTheNewPageIsExitCodeTwo)
     {
         SCOPED_TRACE(c.pszModule);
         CHostProcess host;
-        ASSERT_TRUE(
-            host.Start("--size 64x48 --module \"" + GetBinDir() + c.pszModule + "\"", m_strDir));
+        ASSERT_TRUE(host.Start("--size 64x48 --module \"" + PathBesideProgram(c.pszModule) + "\"",
+                               m_strDir));
         ASSERT_TRUE(host.Wait()) << "case " << c.pszModule << ": still running at the deadline";
         EXPECT_EQ(host.GetExitCode(), 2u)
             << "case " << c.pszModule << ": expected exit code 2, got " << host.GetExitCode()
@@ -612,7 +606,7 @@ TEST_F(PreviewHostTest, BadInputIsOneErrorLineAndExitCodeOne)
     CreateDirectoryA((m_strDir + "folder.png").c_str(), nullptr);
     // A folder where the write's temporary file would go.
     CreateDirectoryA((m_strDir + "blocked.gif.part").c_str(), nullptr);
-    const std::string strPartial = "\"" + GetBinDir() + "partial_module.tns\"";
+    const std::string strPartial = "\"" + PathBesideProgram("partial_module.tns") + "\"";
 
     struct Case
     {
