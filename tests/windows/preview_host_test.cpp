@@ -1,5 +1,6 @@
 // PreviewHost.exe run as the scripts run it: its final check, its frames, its error lines, its
 // help, the settings dialog and the window mode, each as a child process with a deadline.
+#include "tests/windows/support/dib_surface.h"
 #include "tests/windows/support/program_folder.h"
 
 #include <wincodec.h>
@@ -388,27 +389,16 @@ WindowColours ReadWindowColours(HWND hWnd, int nPageHeight)
     GetClientRect(hWnd, &rcClient);
     const int nWidth = rcClient.right;
     const int nHeight = rcClient.bottom;
-    BITMAPINFO bmi = {};
-    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bmi.bmiHeader.biWidth = nWidth;
-    bmi.bmiHeader.biHeight = -nHeight;
-    bmi.bmiHeader.biPlanes = 1;
-    bmi.bmiHeader.biBitCount = 32;
-    void* pvBits = nullptr;
-    HDC hMemory = CreateCompatibleDC(nullptr);
-    HBITMAP hBitmap = CreateDIBSection(hMemory, &bmi, DIB_RGB_COLORS, &pvBits, nullptr, 0);
-    if (hBitmap == nullptr || nWidth <= 0 || nHeight <= 0)
+    CDibSurface shown(nWidth, nHeight);
+    if (!shown.IsValid() || nWidth <= 0 || nHeight <= 0)
     {
-        DeleteDC(hMemory);
         ADD_FAILURE() << "cannot read the window back";
         return colours;
     }
-    HGDIOBJ hOld = SelectObject(hMemory, hBitmap);
     HDC hWindow = GetDC(hWnd);
-    BitBlt(hMemory, 0, 0, nWidth, nHeight, hWindow, 0, 0, SRCCOPY);
+    BitBlt(shown.Dc(), 0, 0, nWidth, nHeight, hWindow, 0, 0, SRCCOPY);
     ReleaseDC(hWnd, hWindow);
-    GdiFlush();
-    const DWORD* pBits = static_cast<const DWORD*>(pvBits);
+    const DWORD* pBits = shown.Pixels();
     const COLORREF crFace = GetSysColor(COLOR_BTNFACE);
     const DWORD dwFace = (GetRValue(crFace) << 16) | (GetGValue(crFace) << 8) | GetBValue(crFace);
     for (int y = 0; y < nHeight; ++y)
@@ -427,9 +417,6 @@ WindowColours ReadWindowColours(HWND hWnd, int nPageHeight)
                 ++colours.nStripTextPixels;
         }
     }
-    SelectObject(hMemory, hOld);
-    DeleteObject(hBitmap);
-    DeleteDC(hMemory);
     return colours;
 }
 
