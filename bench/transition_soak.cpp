@@ -2,7 +2,9 @@
 // memory, with the process's GDI objects and committed heap before and after each, so that a
 // leak on any path shows.
 #include "tests/windows/support/dib_surface.h"
+#include "tests/windows/support/heap_usage.h"
 #include "tests/windows/support/plugin_library.h"
+#include "tests/windows/support/window_class.h"
 
 #include <windows.h>
 
@@ -16,10 +18,9 @@ namespace
 struct Usage
 {
     DWORD dwGdiObjects;
-    SIZE_T cbHeapBusy;      // bytes in use in all of the process's heaps
-    SIZE_T cbHeapCommitted; // bytes the heaps hold committed
-    SIZE_T cbPagefile;      // the process's committed memory
-    HGDIOBJ hBitmap;        // what the destination has selected
+    HeapUsage heaps;
+    SIZE_T cbPagefile; // the process's committed memory
+    HGDIOBJ hBitmap;   // what the destination has selected
 };
 
 Usage MeasureUsage(HDC hdc)
@@ -27,22 +28,7 @@ Usage MeasureUsage(HDC hdc)
     Usage usage = {};
     usage.hBitmap = GetCurrentObject(hdc, OBJ_BITMAP);
     usage.dwGdiObjects = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
-    HANDLE heaps[256];
-    DWORD dwHeaps = GetProcessHeaps(256, heaps);
-    for (DWORD i = 0; i < dwHeaps && i < 256; ++i)
-    {
-        if (!HeapLock(heaps[i]))
-            continue;
-        PROCESS_HEAP_ENTRY entry = {};
-        while (HeapWalk(heaps[i], &entry))
-        {
-            if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY)
-                usage.cbHeapBusy += entry.cbData;
-            if (entry.wFlags & PROCESS_HEAP_REGION)
-                usage.cbHeapCommitted += entry.Region.dwCommittedSize;
-        }
-        HeapUnlock(heaps[i]);
-    }
+    usage.heaps = MeasureHeapUsage();
     PROCESS_MEMORY_COUNTERS_EX counters = {};
     counters.cb = sizeof(counters);
     if (GetProcessMemoryInfo(GetCurrentProcess(),
@@ -57,10 +43,10 @@ void Report(const char* pszPhase, const Usage& before, const Usage& after)
     std::printf("%s: GDI objects %lu -> %lu; heap in use %lu -> %lu bytes; heap committed %lu -> "
                 "%lu bytes; process committed %lu -> %lu KiB; selected bitmap %s\n",
                 pszPhase, before.dwGdiObjects, after.dwGdiObjects,
-                static_cast<unsigned long>(before.cbHeapBusy),
-                static_cast<unsigned long>(after.cbHeapBusy),
-                static_cast<unsigned long>(before.cbHeapCommitted),
-                static_cast<unsigned long>(after.cbHeapCommitted),
+                static_cast<unsigned long>(before.heaps.cbBusy),
+                static_cast<unsigned long>(after.heaps.cbBusy),
+                static_cast<unsigned long>(before.heaps.cbCommitted),
+                static_cast<unsigned long>(after.heaps.cbCommitted),
                 static_cast<unsigned long>(before.cbPagefile / 1024),
                 static_cast<unsigned long>(after.cbPagefile / 1024),
                 before.hBitmap == after.hBitmap ? "unchanged" : "CHANGED");
@@ -83,13 +69,15 @@ int main()
         return 1;
     }
     CDibSurface source(640, 480), dest(640, 480);
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = QuietWndProc;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.lpszClassName = "DissolveSoak";
-    RegisterClassA(&wc);
-    HWND hwnd = CreateWindowExA(0, wc.lpszClassName, "", WS_OVERLAPPED, 0, 0, 10, 10, nullptr,
-                                nullptr, wc.hInstance, nullptr);
+    const char szClass[] = "DissolveSoak";
+    DWORD dwClassError = RegisterProgramWindowClass(szClass, QuietWndProc);
+    if (dwClassError != ERROR_SUCCESS)
+    {
+        std::printf("the window class was refused (error %lu)\n", dwClassError);
+        return 1;
+    }
+    HWND hwnd = CreateWindowExA(0, szClass, "", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
+                                GetModuleHandleA(nullptr), nullptr);
     if (!source.IsValid() || !dest.IsValid() || hwnd == nullptr)
     {
         std::printf("no surfaces or window\n");

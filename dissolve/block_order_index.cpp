@@ -118,8 +118,7 @@ BOOL CBlockOrderIndex::Create(INT nCount)
     uint64_t nUints = uWords;
     for (UINT uLevel = 0; uLevel < uLevels; ++uLevel)
         nUints += static_cast<uint64_t>(levelNodes[uLevel]) * kFanOut;
-    if (nUints * sizeof(UINT) > 0xFFFFFFFFu)
-        return FALSE;
+    // At most 575,218,848 bytes (at nCount = INT_MAX), so the size always fits in 32 bits.
     m_pWords =
         static_cast<UINT*>(AllocateFrameworkMemory(static_cast<size_t>(nUints * sizeof(UINT))));
     if (m_pWords == nullptr)

@@ -14,15 +14,14 @@ const size_t kFrameMemory = 256 * 1024 * 1024;
 } // namespace
 
 CFrameSampler::CFrameSampler(const CPageImage& destination, int nFramesPerSecond)
-    : m_destination(destination), m_hThread(nullptr), m_hStopEvent(nullptr), m_liFrequency(),
-      m_liStart(), m_dFirstIntervalMs(1000.0 / nFramesPerSecond), m_dIntervalMs(m_dFirstIntervalMs),
+    : m_destination(destination), m_hThread(nullptr), m_hStopEvent(nullptr), m_clock(),
+      m_dFirstIntervalMs(1000.0 / nFramesPerSecond), m_dIntervalMs(m_dFirstIntervalMs),
       m_dEndMs(0.0), m_nSamples(0), m_nMaxFrames(0)
 {
     size_t nFrameBytes = destination.GetPixelCount() * sizeof(DWORD);
     m_nMaxFrames = nFrameBytes > 0 ? kFrameMemory / nFrameBytes : 4;
     if (m_nMaxFrames < 4)
         m_nMaxFrames = 4;
-    QueryPerformanceFrequency(&m_liFrequency);
 }
 
 CFrameSampler::~CFrameSampler()
@@ -30,14 +29,6 @@ CFrameSampler::~CFrameSampler()
     Stop();
     if (m_hStopEvent != nullptr)
         CloseHandle(m_hStopEvent);
-}
-
-double CFrameSampler::NowMs() const
-{
-    LARGE_INTEGER liNow;
-    QueryPerformanceCounter(&liNow);
-    return 1000.0 * static_cast<double>(liNow.QuadPart - m_liStart.QuadPart) /
-           static_cast<double>(m_liFrequency.QuadPart);
 }
 
 bool CFrameSampler::Start(std::string& strError)
@@ -51,7 +42,7 @@ bool CFrameSampler::Start(std::string& strError)
     GdiFlush();
     const DWORD* pBits = m_destination.GetBits();
     m_frames.push_back({0.0, std::vector<DWORD>(pBits, pBits + m_destination.GetPixelCount())});
-    QueryPerformanceCounter(&m_liStart);
+    m_clock.Restart();
     m_hThread = CreateThread(nullptr, 0, ThreadProc, this, 0, nullptr);
     if (m_hThread == nullptr)
     {
@@ -65,7 +56,7 @@ void CFrameSampler::Stop()
 {
     if (m_hThread == nullptr)
         return;
-    m_dEndMs = NowMs();
+    m_dEndMs = m_clock.ElapsedMs();
     SetEvent(m_hStopEvent);
     WaitForSingleObject(m_hThread, INFINITE);
     CloseHandle(m_hThread);
@@ -86,16 +77,16 @@ void CFrameSampler::Run()
     long long llNext = 1;
     for (;;)
     {
-        double dNow = NowMs();
+        double dNow = m_clock.ElapsedMs();
         double dDue = static_cast<double>(llNext) * m_dIntervalMs;
         // Rounded up: a wait rounded down to 0 would sample ahead of the rate.
         DWORD dwWait = dDue > dNow ? static_cast<DWORD>(std::ceil(dDue - dNow)) : 0;
         if (WaitForSingleObject(m_hStopEvent, dwWait) != WAIT_TIMEOUT)
             return;
-        dNow = NowMs();
+        dNow = m_clock.ElapsedMs();
         ++m_nSamples;
         Sample(dNow);
-        llNext = static_cast<long long>(NowMs() / m_dIntervalMs) + 1;
+        llNext = static_cast<long long>(m_clock.ElapsedMs() / m_dIntervalMs) + 1;
     }
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "host/page_image.h"
+#include "host/stopwatch.h"
 
 #include <windows.h>
 
@@ -57,7 +58,6 @@ class CFrameSampler
   private:
     static DWORD WINAPI ThreadProc(LPVOID pvParameter);
     void Run();
-    double NowMs() const;
     // Keeps the destination as a frame at the given time when it changed.
     void Sample(double dTimeMs);
     void Thin();
@@ -65,8 +65,7 @@ class CFrameSampler
     const CPageImage& m_destination;
     HANDLE m_hThread;
     HANDLE m_hStopEvent;
-    LARGE_INTEGER m_liFrequency;
-    LARGE_INTEGER m_liStart;
+    CStopwatch m_clock; // the effect's clock, from the start of the call
     double m_dFirstIntervalMs;
     double m_dIntervalMs;
     double m_dEndMs;

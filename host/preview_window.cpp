@@ -4,6 +4,8 @@
 #include "host/block_tracker.h"
 #include "host/error_text.h"
 #include "host/host_output.h"
+#include "host/stopwatch.h"
+#include "host/window_class.h"
 
 #include <cstdio>
 
@@ -85,16 +87,12 @@ bool CPreviewWindow::Run(std::string& strError)
     if (!FitsTheScreen(dwStyle, rcWindow, strError))
         return false;
 
-    WNDCLASSW wc = {};
-    wc.lpfnWndProc = WindowProc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    wc.lpszClassName = kWindowClass;
-    if (!RegisterClassW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
+    DWORD dwError = RegisterHostWindowClass(
+        kWindowClass, WindowProc, LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW)),
+        reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
+    if (dwError != ERROR_SUCCESS)
     {
-        strError =
-            "cannot register the preview window class: " + DescribeWin32Error(GetLastError());
+        strError = "cannot register the preview window class: " + DescribeWin32Error(dwError);
         return false;
     }
     m_strStatus = L"The effect starts in a second.";
@@ -238,14 +236,10 @@ void CPreviewWindow::OnPlay()
 
     m_bPlaying = true;
     PrintLine("playing:  into the window");
-    LARGE_INTEGER liFrequency, liStart, liEnd;
-    QueryPerformanceFrequency(&liFrequency);
-    QueryPerformanceCounter(&liStart);
+    CStopwatch stopwatch;
     m_module.DoPageTransition(hDC, m_newPage.GetDC(), nWidth, nHeight, 0, 0, m_strSettings);
-    QueryPerformanceCounter(&liEnd);
+    const double dMilliseconds = stopwatch.ElapsedMs();
     m_bPlaying = false;
-    const double dMilliseconds = 1000.0 * static_cast<double>(liEnd.QuadPart - liStart.QuadPart) /
-                                 static_cast<double>(liFrequency.QuadPart);
 
     // Read back what the window shows, to tell how much of the effect was shown.
     BitBlt(m_shown.GetDC(), 0, 0, nWidth, nHeight, hDC, 0, 0, SRCCOPY);

@@ -3,6 +3,7 @@
 
 #include "host/error_text.h"
 #include "host/host_output.h"
+#include "host/window_class.h"
 
 #include <cstring>
 
@@ -13,15 +14,6 @@ const UINT kLookMessage = WM_APP + 1;
 const wchar_t kWindowClass[] = L"DissolvePreviewWaitWatcher";
 // Long runs report how far they are every so often.
 const DWORD kProgressInterval = 2000;
-
-bool RegisterWatcherClass(WNDPROC pfnWindowProc)
-{
-    WNDCLASSW wc = {};
-    wc.lpfnWndProc = pfnWindowProc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = kWindowClass;
-    return RegisterClassW(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
-}
 
 } // namespace
 
@@ -40,10 +32,10 @@ CWaitWatcher::~CWaitWatcher()
 
 bool CWaitWatcher::Start(std::string& strError)
 {
-    if (!RegisterWatcherClass(WindowProc))
+    DWORD dwError = RegisterHostWindowClass(kWindowClass, WindowProc);
+    if (dwError != ERROR_SUCCESS)
     {
-        strError =
-            "cannot register the watcher's window class: " + DescribeWin32Error(GetLastError());
+        strError = "cannot register the watcher's window class: " + DescribeWin32Error(dwError);
         return false;
     }
     // A message-only window: it belongs to this thread, so the plug-in's waits dispatch to it.

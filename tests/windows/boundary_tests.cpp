@@ -1,6 +1,8 @@
 // The plug-in's boundary as the built Dissolve.tns presents it: the file, its export table, the
 // informational texts, help and the version block.
+#include "tests/windows/support/expected_texts.h"
 #include "tests/windows/support/plugin_library.h"
+#include "tests/windows/support/program_folder.h"
 
 #include <tlhelp32.h>
 #include <windows.h>
@@ -19,11 +21,7 @@
 namespace
 {
 
-const char kAuthorInfo[] = "Dissolve Transition Plugin\r\n"
-                           "The Dissolve project\r\n"
-                           "Copyright \xA9 2026 The Dissolve project\r\n"
-                           "https://dissolve.example.org/";
-const int kAuthorLength = sizeof(kAuthorInfo) - 1;
+const int kAuthorLength = sizeof(kExpectedAuthorInfo) - 1;
 
 // One function of the import table and the library it comes from.
 struct Import
@@ -573,10 +571,10 @@ const TextCase kTextCases[] = {
 const char* ExpectedText(const char* pszEntry)
 {
     if (std::strcmp(pszEntry, "kvPlg_GetPluginName") == 0)
-        return "Dissolve";
+        return kExpectedPluginName;
     if (std::strcmp(pszEntry, "kvPlg_GetPluginVersion") == 0)
-        return "1.0.0.1";
-    return kAuthorInfo;
+        return kExpectedPluginVersion;
+    return kExpectedAuthorInfo;
 }
 
 TEST(InformationalTextsTest, NegotiateByTheTable)
@@ -648,7 +646,7 @@ TEST(InformationalTextsTest, AuthorInfoIsFourLinesWithTheCopyrightSignAsOneByte)
     }
     EXPECT_EQ(0u, lines[2].find("Copyright \xA9 2026 ")) << "got \"" << lines[2] << "\"";
     EXPECT_EQ(0u, lines[3].find("https://")) << "got \"" << lines[3] << "\"";
-    EXPECT_EQ(std::string(kAuthorInfo), strAuthor);
+    EXPECT_EQ(std::string(kExpectedAuthorInfo), strAuthor);
 }
 
 TEST(HelpTest, ReturnsTrueWhateverItIsPassedAndShowsNothing)

@@ -1,7 +1,10 @@
 // The built Dissolve.tns over the life of a host: unloaded and loaded again, called from many
 // threads at once and from many threads that come and go.
 #include "tests/windows/support/dib_surface.h"
+#include "tests/windows/support/expected_texts.h"
+#include "tests/windows/support/heap_usage.h"
 #include "tests/windows/support/plugin_library.h"
+#include "tests/windows/support/window_class.h"
 
 #include <windows.h>
 
@@ -13,11 +16,6 @@
 
 namespace
 {
-
-const char kAuthorInfo[] = "Dissolve Transition Plugin\r\n"
-                           "The Dissolve project\r\n"
-                           "Copyright \xA9 2026 The Dissolve project\r\n"
-                           "https://dissolve.example.org/";
 
 // Two 32-bit top-down DIB sections in memory DCs: the new page and the screen it goes to.
 class CPagePair
@@ -100,9 +98,9 @@ struct EntryPoints
             PFN_KVPLG_GETTEXT pfn;
             const char* pszExpected;
         } texts[] = {
-            {"name", pfnName, "Dissolve"},
-            {"version", pfnVersion, "1.0.0.1"},
-            {"author", pfnAuthor, kAuthorInfo},
+            {"name", pfnName, kExpectedPluginName},
+            {"version", pfnVersion, kExpectedPluginVersion},
+            {"author", pfnAuthor, kExpectedAuthorInfo},
         };
         for (const auto& t : texts)
         {
@@ -167,13 +165,11 @@ TEST(ModuleLifetimeTest, InformationalCallsFromInsideATransitionOnTheSameThread)
     g_nested = NestedCalls();
     g_nested.pEntries = &entries;
 
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = NestedHostProc;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.lpszClassName = "DissolveNestedHost";
-    ASSERT_NE(0, RegisterClassA(&wc));
-    HWND hwnd = CreateWindowA(wc.lpszClassName, "", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
-                              wc.hInstance, nullptr);
+    const char szClass[] = "DissolveNestedHost";
+    ASSERT_EQ(0u, RegisterProgramWindowClass(szClass, NestedHostProc))
+        << "the window class was refused";
+    HWND hwnd = CreateWindowA(szClass, "", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
+                              GetModuleHandleA(nullptr), nullptr);
     ASSERT_NE(nullptr, hwnd);
     PostMessageA(hwnd, WM_APP, 0, 0);
 
@@ -184,7 +180,7 @@ TEST(ModuleLifetimeTest, InformationalCallsFromInsideATransitionOnTheSameThread)
     entries.pfnTransition(pages.Dest(), pages.Source(), 40, 30, 0, 0, 0, szSettings);
 
     DestroyWindow(hwnd);
-    UnregisterClassA(wc.lpszClassName, wc.hInstance);
+    UnregisterClassA(szClass, GetModuleHandleA(nullptr));
     EXPECT_EQ(1, g_nested.cCalls) << "expected the wait to dispatch the host's message once";
     EXPECT_EQ("", g_nested.strErrors);
     EXPECT_EQ(0, pages.CountUncopied());
@@ -245,40 +241,6 @@ TEST(ModuleLifetimeTest, InformationalCallsFromManyThreadsAtOnceAgree)
         EXPECT_EQ("", jobs[i].strErrors) << "thread " << i;
 }
 
-// Bytes in use in every heap of the process, and their committed size.
-struct HeapFigures
-{
-    SIZE_T cbBusy = 0;
-    SIZE_T cbCommitted = 0;
-};
-
-HeapFigures MeasureHeaps()
-{
-    HeapFigures figures;
-    std::vector<HANDLE> heaps(64);
-    DWORD cHeaps = GetProcessHeaps(static_cast<DWORD>(heaps.size()), heaps.data());
-    if (cHeaps > heaps.size())
-    {
-        heaps.resize(cHeaps);
-        cHeaps = GetProcessHeaps(cHeaps, heaps.data());
-    }
-    for (DWORD i = 0; i < cHeaps && i < heaps.size(); ++i)
-    {
-        if (!HeapLock(heaps[i]))
-            continue;
-        PROCESS_HEAP_ENTRY entry = {};
-        while (HeapWalk(heaps[i], &entry))
-        {
-            if ((entry.wFlags & PROCESS_HEAP_REGION) != 0)
-                figures.cbCommitted += entry.Region.dwCommittedSize;
-            else if ((entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) != 0)
-                figures.cbBusy += entry.cbData;
-        }
-        HeapUnlock(heaps[i]);
-    }
-    return figures;
-}
-
 // The platform's count where it keeps one; otherwise the handles that name a live object.
 // Probing by the low word relies on wine's handle table, which accepts a handle without its
 // generation bits.
@@ -313,7 +275,7 @@ TEST(ModuleLifetimeTest, ShortLivedThreadsLeaveNothingBehind)
 
     const int kThreads = 200;
     const int kFirstFew = 10;
-    HeapFigures heapsAfterFew;
+    HeapUsage heapsAfterFew;
     DWORD cGdiAfterFew = 0;
     for (int i = 1; i <= kThreads; ++i)
     {
@@ -326,11 +288,11 @@ TEST(ModuleLifetimeTest, ShortLivedThreadsLeaveNothingBehind)
         ASSERT_EQ("", job.strErrors) << "thread " << i;
         if (i == kFirstFew)
         {
-            heapsAfterFew = MeasureHeaps();
+            heapsAfterFew = MeasureHeapUsage();
             cGdiAfterFew = CountGdiObjects();
         }
     }
-    HeapFigures heapsAfterAll = MeasureHeaps();
+    HeapUsage heapsAfterAll = MeasureHeapUsage();
     DWORD cGdiAfterAll = CountGdiObjects();
 
     std::printf("after %d threads: %lu bytes in use, %lu committed, %lu GDI objects\n", kFirstFew,

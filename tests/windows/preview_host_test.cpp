@@ -1,5 +1,8 @@
 // PreviewHost.exe run as the scripts run it: its final check, its frames, its error lines, its
 // help, the settings dialog and the window mode, each as a child process with a deadline.
+#include "tests/windows/support/dib_surface.h"
+#include "tests/windows/support/program_folder.h"
+
 #include <wincodec.h>
 #include <windows.h>
 
@@ -16,14 +19,6 @@ namespace
 
 const DWORD kHostDeadline = 60000;
 const DWORD kPollStep = 20;
-
-std::string GetBinDir()
-{
-    char szPath[MAX_PATH] = {};
-    DWORD dwLength = GetModuleFileNameA(nullptr, szPath, MAX_PATH);
-    std::string strPath(szPath, dwLength);
-    return strPath.substr(0, strPath.find_last_of('\\') + 1);
-}
 
 std::string ReadFileText(const std::string& strPath)
 {
@@ -243,7 +238,7 @@ class CHostProcess
         si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
         si.hStdOutput = hOut;
         si.hStdError = hErr;
-        std::string strCommand = "\"" + GetBinDir() + "PreviewHost.exe\" " + strArgs;
+        std::string strCommand = "\"" + PathBesideProgram("PreviewHost.exe") + "\" " + strArgs;
         std::vector<char> command(strCommand.begin(), strCommand.end());
         command.push_back('\0');
         BOOL bStarted = CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE,
@@ -394,27 +389,16 @@ WindowColours ReadWindowColours(HWND hWnd, int nPageHeight)
     GetClientRect(hWnd, &rcClient);
     const int nWidth = rcClient.right;
     const int nHeight = rcClient.bottom;
-    BITMAPINFO bmi = {};
-    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bmi.bmiHeader.biWidth = nWidth;
-    bmi.bmiHeader.biHeight = -nHeight;
-    bmi.bmiHeader.biPlanes = 1;
-    bmi.bmiHeader.biBitCount = 32;
-    void* pvBits = nullptr;
-    HDC hMemory = CreateCompatibleDC(nullptr);
-    HBITMAP hBitmap = CreateDIBSection(hMemory, &bmi, DIB_RGB_COLORS, &pvBits, nullptr, 0);
-    if (hBitmap == nullptr || nWidth <= 0 || nHeight <= 0)
+    CDibSurface shown(nWidth, nHeight);
+    if (!shown.IsValid() || nWidth <= 0 || nHeight <= 0)
     {
-        DeleteDC(hMemory);
         ADD_FAILURE() << "cannot read the window back";
         return colours;
     }
-    HGDIOBJ hOld = SelectObject(hMemory, hBitmap);
     HDC hWindow = GetDC(hWnd);
-    BitBlt(hMemory, 0, 0, nWidth, nHeight, hWindow, 0, 0, SRCCOPY);
+    BitBlt(shown.Dc(), 0, 0, nWidth, nHeight, hWindow, 0, 0, SRCCOPY);
     ReleaseDC(hWnd, hWindow);
-    GdiFlush();
-    const DWORD* pBits = static_cast<const DWORD*>(pvBits);
+    const DWORD* pBits = shown.Pixels();
     const COLORREF crFace = GetSysColor(COLOR_BTNFACE);
     const DWORD dwFace = (GetRValue(crFace) << 16) | (GetGValue(crFace) << 8) | GetBValue(crFace);
     for (int y = 0; y < nHeight; ++y)
@@ -433,9 +417,6 @@ WindowColours ReadWindowColours(HWND hWnd, int nPageHeight)
                 ++colours.nStripTextPixels;
         }
     }
-    SelectObject(hMemory, hOld);
-    DeleteObject(hBitmap);
-    DeleteDC(hMemory);
     return colours;
 }
 
@@ -584,8 +565,8 @@ TEST_F(PreviewHostTest, ADestinationThatMissesTheNewPageIsExitCodeTwo)
     {
         SCOPED_TRACE(c.pszModule);
         CHostProcess host;
-        ASSERT_TRUE(
-            host.Start("--size 64x48 --module \"" + GetBinDir() + c.pszModule + "\"", m_strDir));
+        ASSERT_TRUE(host.Start("--size 64x48 --module \"" + PathBesideProgram(c.pszModule) + "\"",
+                               m_strDir));
         ASSERT_TRUE(host.Wait()) << "case " << c.pszModule << ": still running at the deadline";
         EXPECT_EQ(host.GetExitCode(), 2u)
             << "case " << c.pszModule << ": expected exit code 2, got " << host.GetExitCode()
@@ -612,7 +593,7 @@ TEST_F(PreviewHostTest, BadInputIsOneErrorLineAndExitCodeOne)
     CreateDirectoryA((m_strDir + "folder.png").c_str(), nullptr);
     // A folder where the write's temporary file would go.
     CreateDirectoryA((m_strDir + "blocked.gif.part").c_str(), nullptr);
-    const std::string strPartial = "\"" + GetBinDir() + "partial_module.tns\"";
+    const std::string strPartial = "\"" + PathBesideProgram("partial_module.tns") + "\"";
 
     struct Case
     {

@@ -3,6 +3,7 @@
 #include "resources/resource.h"
 #include "tests/windows/dialog_driver.h"
 #include "tests/windows/support/plugin_library.h"
+#include "tests/windows/support/window_class.h"
 
 #include <windows.h>
 
@@ -58,14 +59,11 @@ class CHostWindow
     CHostWindow(int x, int y, int cx, int cy, HWND hWndOwner = nullptr,
                 DWORD dwStyle = WS_OVERLAPPEDWINDOW)
     {
-        WNDCLASSA wc = {};
-        wc.lpfnWndProc = HostWndProc;
-        wc.hInstance = GetModuleHandleA(nullptr);
-        wc.lpszClassName = "DissolveTestHost";
-        wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-        RegisterClassA(&wc); // fails harmlessly once registered
+        EXPECT_EQ(0u, RegisterProgramWindowClass("DissolveTestHost", HostWndProc,
+                                                 reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1)))
+            << "the host's window class was refused";
         m_hWnd = CreateWindowExA(0, "DissolveTestHost", "Host", dwStyle, x, y, cx, cy, hWndOwner,
-                                 nullptr, wc.hInstance, nullptr);
+                                 nullptr, GetModuleHandleA(nullptr), nullptr);
         ShowWindow(m_hWnd, SW_SHOW);
         SetForegroundWindow(m_hWnd);
         SetActiveWindow(m_hWnd);

@@ -6,6 +6,7 @@
 //   CASE: count | list-size | records | list-refused | index-refused
 #include "tests/windows/support/dib_surface.h"
 #include "tests/windows/support/plugin_library.h"
+#include "tests/windows/support/program_folder.h"
 
 #include <windows.h>
 
@@ -251,7 +252,7 @@ int main(int argc, char** argv)
     if (std::strcmp(argv[1], "-") != 0)
     {
         std::string strFolder = argv[1];
-        std::string strPath = PathBesideProgram((strFolder + "\\libgcc_s_dw2-1.dll").c_str());
+        std::string strPath = PathBesideProgram(strFolder + "\\libgcc_s_dw2-1.dll");
         // The altered search finds what the DLL needs in its own folder.
         if (LoadLibraryExA(strPath.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH) == nullptr)
         {

@@ -1,6 +1,6 @@
 // Memory that cannot be had ends a transition normally even when the host process holds mingw's
 // shared libgcc_s_dw2-1.dll: each case runs shared_unwinder_host.exe as a child with a deadline.
-#include "tests/windows/support/plugin_library.h"
+#include "tests/windows/support/program_folder.h"
 
 #include <windows.h>
 

@@ -2,6 +2,7 @@
 // posted input, the quit request, and reloading the module.
 #include "tests/windows/support/dib_surface.h"
 #include "tests/windows/support/plugin_library.h"
+#include "tests/windows/support/window_class.h"
 
 #include <gtest/gtest.h>
 
@@ -69,13 +70,11 @@ class TransitionTest : public ::testing::Test
         m_source.FillPattern();
         m_dest.Fill(kUntouched);
 
-        WNDCLASSA wc = {};
-        wc.lpfnWndProc = RecordingWndProc;
-        wc.hInstance = GetModuleHandleA(nullptr);
-        wc.lpszClassName = "DissolveTransitionTest";
-        RegisterClassA(&wc);
-        m_hwnd = CreateWindowExA(0, wc.lpszClassName, "", WS_OVERLAPPED, 0, 0, 100, 100, nullptr,
-                                 nullptr, wc.hInstance, nullptr);
+        const char szClass[] = "DissolveTransitionTest";
+        ASSERT_EQ(0u, RegisterProgramWindowClass(szClass, RecordingWndProc))
+            << "the window class was refused";
+        m_hwnd = CreateWindowExA(0, szClass, "", WS_OVERLAPPED, 0, 0, 100, 100, nullptr, nullptr,
+                                 GetModuleHandleA(nullptr), nullptr);
         ASSERT_NE(nullptr, m_hwnd);
         DrainQueue();
         g_received.clear();

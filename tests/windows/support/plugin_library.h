@@ -7,16 +7,6 @@
 
 #include <string>
 
-// The full path of a file in the test program's own folder.
-inline std::string PathBesideProgram(const char* pszFileName)
-{
-    char szPath[MAX_PATH + 1] = "";
-    DWORD cch = GetModuleFileNameA(nullptr, szPath, MAX_PATH);
-    std::string strPath(szPath, cch);
-    std::string::size_type nSlash = strPath.find_last_of("\\/");
-    return strPath.substr(0, nSlash + 1) + pszFileName;
-}
-
 // Owns one reference to the loaded module.
 class CPluginLibrary
 {
