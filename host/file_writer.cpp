@@ -66,6 +66,22 @@ std::wstring FolderOfPath(const std::wstring& strPath)
     return strPath.substr(0, nSlash);
 }
 
+namespace
+{
+
+// The folder a path names its file or folder in exists (a bare name lies in the current one).
+bool CheckParentFolder(const std::wstring& strPath, const std::string& strShown,
+                       std::string& strError)
+{
+    std::wstring strFolder = FolderOfPath(strPath);
+    if (strFolder.empty() || IsFolder(strFolder))
+        return true;
+    strError = strShown + ": the folder " + Utf8FromWide(strFolder) + " does not exist";
+    return false;
+}
+
+} // namespace
+
 bool CheckOutputFile(const std::wstring& strPath, std::string& strError)
 {
     const std::string strShown = Utf8FromWide(strPath);
@@ -74,12 +90,8 @@ bool CheckOutputFile(const std::wstring& strPath, std::string& strError)
         strError = strShown + ": is a folder; expected a file name";
         return false;
     }
-    std::wstring strFolder = FolderOfPath(strPath);
-    if (!strFolder.empty() && !IsFolder(strFolder))
-    {
-        strError = strShown + ": the folder " + Utf8FromWide(strFolder) + " does not exist";
+    if (!CheckParentFolder(strPath, strShown, strError))
         return false;
-    }
     // The temporary file the write will use, made and dropped at once.
     const std::wstring strTemporary = TemporaryPathFor(strPath);
     HANDLE hProbe = CreateFileW(strTemporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
@@ -103,12 +115,8 @@ bool PrepareOutputFolder(const std::wstring& strDir, std::string& strError)
         strError = strShown + ": is a file; expected a folder";
         return false;
     }
-    std::wstring strParent = FolderOfPath(strDir);
-    if (!strParent.empty() && !IsFolder(strParent))
-    {
-        strError = strShown + ": the folder " + Utf8FromWide(strParent) + " does not exist";
+    if (!CheckParentFolder(strDir, strShown, strError))
         return false;
-    }
     if (!CreateDirectoryW(strDir.c_str(), nullptr))
     {
         strError = strShown + ": cannot create the folder: " + LastErrorText(strDir);
