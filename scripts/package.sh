@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the user's package: $BUILD_ROOT/dist/Dissolve-<version>.zip with the stripped module, the
-# preview host, the public header, README.txt and LICENSE; beside it the module's debug
-# information (Dissolve.tns.debug, linked from the module), SHA256SUMS and the zip's tree. Equal commits give
-# equal bytes: file times come from the commit (or SOURCE_DATE_EPOCH), names go in sorted order.
+# preview host, README.txt, LICENSE, and for host authors HOST-GUIDE.txt, the public header and
+# the sample host's source; beside it the module's debug information (Dissolve.tns.debug, linked
+# from the module), SHA256SUMS and the zip's tree. Equal commits give equal bytes: file times come
+# from the commit (or SOURCE_DATE_EPOCH), names go in sorted order.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -41,10 +42,13 @@ objcopy --only-keep-debug "$build/bin/Dissolve.tns" "$dist/Dissolve.tns.debug"
 objcopy --strip-all "$build/bin/Dissolve.tns" "$stage/Dissolve.tns"
 (cd "$dist" && objcopy --add-gnu-debuglink=Dissolve.tns.debug "$stage/Dissolve.tns")
 objcopy --strip-all "$build/bin/PreviewHost.exe" "$stage/PreviewHost.exe"
-cp include/dissolve_plugin.h "$stage/"
 # Texts with CR LF, for the editors of the system the package is for.
-sed -e "s/@VERSION@/$version/g" -e 's/$/\r/' docs/package_readme.txt >"$stage/README.txt"
-sed -e 's/$/\r/' LICENSE >"$stage/LICENSE"
+crlf() { sed -e "s/@VERSION@/$version/g" -e 's/$/\r/' "$1" >"$stage/$2"; }
+crlf docs/package_readme.txt README.txt
+crlf docs/host_guide.txt HOST-GUIDE.txt
+crlf include/dissolve_plugin.h dissolve_plugin.h
+crlf sample_host/sample_host.c sample_host.c
+crlf LICENSE LICENSE
 
 # Fixed modes and times; the zip's DOS times are local times, hence TZ=UTC; -X leaves out the
 # owner and the extra time fields; -D stores no folder entries.

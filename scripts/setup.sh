@@ -15,8 +15,8 @@ packages=(
   binutils-mingw-w64-i686 gcc-mingw-w64-i686-win32 g++-mingw-w64-i686-win32
   gcc-mingw-w64-i686-posix g++-mingw-w64-i686-posix
   wine wine32 xvfb xauth x11-utils imagemagick
-  # scripts/package.sh
-  zip
+  # scripts/package.sh, and the tests that unpack its zip
+  zip unzip
   # Wine's own fonts: Marlett for the caption buttons, MS Sans Serif for the settings dialog.
   fonts-wine
 )

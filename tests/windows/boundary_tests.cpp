@@ -274,6 +274,8 @@ TEST(ModuleFileTest, ImportsNothingThatReadsSettingsFromOutside)
 
 // What the module may import: what its own code calls, and what the C and C++ run-times linked
 // into it call. Nothing that controls threads or processes, nothing that starts a thread.
+// docs/host_guide.txt names the newest, InitCommonControlsEx (Windows Vista), as what the module
+// needs: a call documented for a later Windows changes that text.
 const Import kAllowedImports[] = {
     // The module's own code.
     {"comctl32.dll", "InitCommonControlsEx"},
