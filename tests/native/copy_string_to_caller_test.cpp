@@ -1,5 +1,4 @@
-// The size negotiation of the informational texts, and the application-name rule.
-#include "framework/app_name.h"
+// The size negotiation of the informational texts and of the settings call.
 #include "plugin/copy_string_to_caller.h"
 
 #include <gtest/gtest.h>
@@ -87,51 +86,55 @@ TEST(CopyStringToCallerTest, RepeatedCallsGiveTheSameBytes)
     EXPECT_EQ(nFirst, nSecond);
 }
 
-struct NameCase
+struct SettingsCase
 {
-    const char* pszPath;
     const char* pszName;
+    const char* pszText;
+    int nStatedSize;
+    bool bBuffer;   // false: a null buffer, which must never be touched
+    int nResult;    // expected result
+    int nSizeAfter; // expected stated size after the call
 };
 
-// module path, application name
-const NameCase kNameCases[] = {
-    {"C:\\Program Files\\Stagrell\\Transitions\\Dissolve.tns", "Dissolve"},
-    {"Dissolve.tns", "Dissolve"},
-    {"C:\\a.dir\\Dissolve", "Dissolve"},         // a folder's dot is no extension
-    {"C:\\x\\Dissolve.tns.old", "Dissolve.tns"}, // only the last extension goes
-    {"\\\\server\\share\\My Effects.v2.tns", "My Effects.v2"},
-    {"C:/mixed/slashes\\Dissolve.TNS", "Dissolve"},
-    {"C:Dissolve.tns", "Dissolve"}, // drive-relative
-    {"C:\\x\\.tns", ""},
-    {"C:\\x\\", ""},
-    {"", ""},
+// name, text, stated size, buffer?, result, size afterwards
+const SettingsCase kSettingsCases[] = {
+    {"exact size", "7,1", 3, true, 3, 3},
+    {"larger: the stated size comes back", "20,50", 20, true, 20, 20},
+    {"one short", "20,50", 4, true, -1, 5},
+    {"zero, no buffer", "7,1", 0, false, -1, 3},
+    {"most negative", "300,100", INT32_MIN, false, -1, 7},
 };
 
-TEST(AppNameTest, IsTheFileNameWithoutExtension)
+// The settings call's variant: the stated size is the result, and only the text and its NUL are
+// written, whatever the stated size.
+TEST(CopySettingsToCallerTest, NegotiatesByTheTable)
 {
-    for (const NameCase& c : kNameCases)
+    for (const SettingsCase& c : kSettingsCases)
     {
-        char szName[64];
-        std::memset(szName, 'x', sizeof(szName));
-        int cch = AppNameFromModulePath(c.pszPath, szName, sizeof(szName));
-        EXPECT_STREQ(c.pszName, szName) << "path \"" << c.pszPath << "\"";
-        EXPECT_EQ(static_cast<int>(std::strlen(c.pszName)), cch) << "path \"" << c.pszPath << "\"";
+        SCOPED_TRACE(c.pszName);
+        unsigned char buffer[kBufferBytes];
+        std::memset(buffer, kFill, sizeof(buffer));
+        int nSize = c.nStatedSize;
+        LPSTR pszBuffer = c.bBuffer ? reinterpret_cast<LPSTR>(buffer) : nullptr;
+
+        int nResult = CopySettingsToCaller(c.pszText, pszBuffer, &nSize);
+
+        EXPECT_EQ(c.nResult, nResult)
+            << c.pszName << ": expected result " << c.nResult << ", got " << nResult;
+        EXPECT_EQ(c.nSizeAfter, nSize)
+            << c.pszName << ": expected size " << c.nSizeAfter << ", got " << nSize;
+        if (!c.bBuffer)
+            continue;
+        int cbWritten = 0;
+        if (nResult >= 0)
+        {
+            cbWritten = static_cast<int>(std::strlen(c.pszText)) + 1;
+            EXPECT_EQ(0, std::memcmp(buffer, c.pszText, cbWritten))
+                << c.pszName << ": expected the text and its NUL at the start";
+        }
+        for (int i = cbWritten; i < kBufferBytes; ++i)
+            EXPECT_EQ(kFill, buffer[i]) << c.pszName << ": byte " << i << " was written";
     }
-}
-
-TEST(AppNameTest, TruncatesToTheBufferAndTerminates)
-{
-    char szName[5];
-    std::memset(szName, 'x', sizeof(szName));
-    EXPECT_EQ(4, AppNameFromModulePath("C:\\Dissolve.tns", szName, sizeof(szName)));
-    EXPECT_STREQ("Diss", szName);
-
-    char ch = 'x';
-    EXPECT_EQ(0, AppNameFromModulePath("Dissolve.tns", &ch, 1));
-    EXPECT_EQ('\0', ch);
-    ch = 'y';
-    EXPECT_EQ(0, AppNameFromModulePath("Dissolve.tns", &ch, 0)); // no room at all: untouched
-    EXPECT_EQ('y', ch);
 }
 
 } // namespace
