@@ -19,17 +19,7 @@ char g_szSettingsOut[200];
 // the static destructors on detach.
 extern "C" BOOL WINAPI DllMain(HINSTANCE hinstDLL, DWORD fdwReason, LPVOID /* lpvReserved */)
 {
-    switch (fdwReason)
-    {
-    case DLL_PROCESS_ATTACH:
-        return AttachFrameworkProcess(hinstDLL);
-    case DLL_PROCESS_DETACH:
-        DetachFrameworkProcess();
-        break;
-    default:
-        break;
-    }
-    return TRUE;
+    return HandleModuleNotification(hinstDLL, fdwReason);
 }
 
 // The module is built without exceptions: nothing below can raise one, and running out of memory
