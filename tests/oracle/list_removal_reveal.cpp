@@ -8,6 +8,7 @@
 #include "dissolve/pacing_wait.h"
 #include "framework/ob_array.h"
 #include "framework/object_pool.h"
+#include "platform/sim/sim_test_api.h"
 
 #include <algorithm>
 #include <cstdint>
