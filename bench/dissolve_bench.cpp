@@ -9,6 +9,7 @@
 #include "framework/object_pool.h"
 #include "platform/sim/sim_control.h"
 #include "tests/oracle/list_removal_reveal.h"
+#include "tests/oracle/reference_steps.h"
 
 #include <benchmark/benchmark.h>
 
@@ -118,9 +119,9 @@ void BM_ListRemoval(benchmark::State& state)
             break;
         }
         SeedDissolveRandom(1);
-        while (list.GetSize() > 0)
-            list.RemoveAt(DrawBlockIndex(list.GetSize()));
-        benchmark::DoNotOptimize(list.GetSize());
+        for (INT nCount = nBlocks; nCount > 0; --nCount)
+            RemoveListEntry(list, DrawBlockIndex(nCount), nCount);
+        benchmark::DoNotOptimize(list.GetAt(0));
     }
     ReportPerBlock(state, elapsed);
 }

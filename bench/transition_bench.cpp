@@ -6,6 +6,7 @@
 #include "dissolve/dissolve_random.h"
 #include "framework/ob_array.h"
 #include "framework/object_pool.h"
+#include "tests/oracle/reference_steps.h"
 #include "tests/windows/support/dib_surface.h"
 #include "tests/windows/support/plugin_library.h"
 
@@ -155,8 +156,8 @@ void TimeParts(int nWidth, int nHeight, int nBlockSize)
                 return;
             }
             SeedDissolveRandom(1);
-            while (list.GetSize() > 0)
-                list.RemoveAt(DrawBlockIndex(list.GetSize()));
+            for (INT nCount = nBlocks; nCount > 0; --nCount)
+                RemoveListEntry(list, DrawBlockIndex(nCount), nCount);
         });
 
     double dHeapRecords = TimeMs(

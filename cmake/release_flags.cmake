@@ -21,7 +21,9 @@ foreach(target IN LISTS DISSOLVE_SHIPPED_COMPILED)
     # lies inside the source tree; GCC tries the last map first, so the build tree comes last.
     $<$<COMPILE_LANGUAGE:C,CXX>:-ffile-prefix-map=${CMAKE_SOURCE_DIR}=.>
     $<$<COMPILE_LANGUAGE:C,CXX>:-ffile-prefix-map=${CMAKE_BINARY_DIR}=build>
-    # Canaries in functions with arrays or address-taken locals; libssp comes in statically.
+    # Canaries in functions with arrays or address-taken locals. The module brings its own guard
+    # and failure handlers (plugin/stack_guard.cpp) and takes nothing from libssp; the preview
+    # host takes libssp's guard and checked copies, statically.
     $<$<COMPILE_LANGUAGE:C,CXX>:-fstack-protector-strong>
     # mingw-w64's checked memcpy, strcpy, sprintf...; they need optimisation, which Release has.
     $<$<COMPILE_LANGUAGE:C,CXX>:-D_FORTIFY_SOURCE=2>)
@@ -39,7 +41,8 @@ foreach(target IN LISTS DISSOLVE_SHIPPED_LINKED)
     continue()
   endif()
   target_link_options(${target} PRIVATE
-    # The driver adds libssp only when it sees the flag at link time too.
+    # The driver adds libssp only when it sees the flag at link time too; the module's own
+    # definitions leave it nothing to resolve there.
     -fstack-protector-strong
     # A file time of 0 instead of the link's time, in the PE header and the export directory.
     -Wl,--no-insert-timestamp

@@ -15,18 +15,6 @@ void SeedDissolveRandom(DWORD dwSeed)
     g_slotRandomState.SetValue(dwSeed);
 }
 
-INT DrawDissolveRandom()
-{
-    CLocalDissolveRandom random;
-    return random.Draw();
-}
-
-INT DrawBlockIndex(INT nCount)
-{
-    CLocalDissolveRandom random;
-    return random.DrawBlockIndex(nCount);
-}
-
 CLocalDissolveRandom::CLocalDissolveRandom() : m_dwState(g_slotRandomState.GetValue()) {}
 
 CLocalDissolveRandom::~CLocalDissolveRandom()

@@ -4,8 +4,6 @@
 #include "framework/object.h"
 #include "platform/windows_api.h"
 
-#include <cstring>
-
 class CObArray
 {
   public:
@@ -37,16 +35,6 @@ class CObArray
     CObject*& operator[](INT nIndex)
     {
         return m_pData[nIndex];
-    }
-
-    // Removes one entry: every later entry moves down one place; the storage keeps its size.
-    // Inline, so that it is compiled only where it is called, which the module does not.
-    void RemoveAt(INT nIndex)
-    {
-        INT nMoveCount = m_nSize - (nIndex + 1);
-        if (nMoveCount > 0)
-            std::memmove(m_pData + nIndex, m_pData + nIndex + 1, nMoveCount * sizeof(CObject*));
-        --m_nSize;
     }
 
   private:

@@ -17,7 +17,7 @@
 #include "host/plugin_module.h"
 #include "host/preview_window.h"
 #include "host/wait_watcher.h"
-#include "plugin/transition_settings.h"
+#include "settings_text/transition_settings.h"
 
 #include <windows.h>
 

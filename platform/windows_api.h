@@ -47,7 +47,7 @@ typedef struct tagRECT
     LONG top;
     LONG right;
     LONG bottom;
-} RECT, *LPRECT;
+} RECT;
 
 typedef struct tagPOINT
 {
@@ -58,7 +58,6 @@ typedef struct tagPOINT
 #define SRCCOPY 0x00CC0020
 
 BOOL BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, DWORD rop);
-BOOL OffsetRect(LPRECT lprc, int dx, int dy);
 
 // Messages: each thread has its own queue; windows are the stand-in's.
 typedef struct SimWindow* HWND;
@@ -117,6 +116,13 @@ LONG InterlockedIncrement(LONG volatile* lpAddend);
 LONG InterlockedDecrement(LONG volatile* lpAddend);
 
 #endif
+
+// The core relies on these sizes on both sides: ticks, seeds and the generator wrap modulo 2^32;
+// settings, sizes and coordinates are 32-bit signed; a block record holds one RECT.
+static_assert(sizeof(BOOL) == 4 && sizeof(INT) == 4 && sizeof(LONG) == 4,
+              "BOOL, INT and LONG must be 32-bit");
+static_assert(sizeof(UINT) == 4 && sizeof(DWORD) == 4, "UINT and DWORD must be 32-bit");
+static_assert(sizeof(RECT) == 4 * sizeof(LONG), "RECT must be four LONGs");
 
 // Not a Win32 call: the calendar clock that seeds the generator, in whole seconds since 1970 as
 // 32 bits. The run-time's time() on Windows (platform/win32/), a clock a test sets elsewhere.

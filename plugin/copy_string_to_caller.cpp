@@ -23,3 +23,11 @@ int CopyStringToCaller(LPCSTR pszText, LPSTR pszBuffer, int* pnSize)
     lstrcpyA(pszBuffer, pszText);
     return cchText;
 }
+
+int CopySettingsToCaller(LPCSTR pszText, LPSTR pszBuffer, int* pnSize)
+{
+    if (NegotiateCallerSize(pszText, pnSize) < 0)
+        return -1;
+    lstrcpyA(pszBuffer, pszText);
+    return *pnSize;
+}

@@ -1,4 +1,5 @@
-// Hands a text to the host under the size negotiation of the informational entry points.
+// Hands a text to the host under the size negotiation: the informational texts' form and the
+// settings call's.
 #pragma once
 
 #include "platform/windows_api.h"
@@ -13,3 +14,8 @@ int NegotiateCallerSize(LPCSTR pszText, int* pnSize);
 // the first *pnSize bytes, copies the text and its NUL to the start, leaves *pnSize as it was and
 // returns the length.
 int CopyStringToCaller(LPCSTR pszText, LPSTR pszBuffer, int* pnSize);
+
+// The settings call's negotiation. Too small: as NegotiateCallerSize. Otherwise copies only the
+// text and its NUL, so the rest of the buffer keeps what it held, leaves *pnSize as it was and
+// returns the stated size, not the length.
+int CopySettingsToCaller(LPCSTR pszText, LPSTR pszBuffer, int* pnSize);

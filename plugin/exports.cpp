@@ -7,24 +7,19 @@
 #include "framework/win32/module_lifecycle.h"
 #include "plugin/copy_string_to_caller.h"
 #include "plugin/info_texts.h"
-#include "plugin/transition_settings.h"
-#include "settings_dialog/edit_settings_text.h"
+#include "settings_dialog/edit_settings.h"
+#include "settings_text/transition_settings.h"
+
+#include <cstring>
+
+// The settings call's output: the text of the last call, formatted here before the copy.
+char g_szSettingsOut[200];
 
 // The run-time's own entry point calls this after the static constructors on attach and before
 // the static destructors on detach.
 extern "C" BOOL WINAPI DllMain(HINSTANCE hinstDLL, DWORD fdwReason, LPVOID /* lpvReserved */)
 {
-    switch (fdwReason)
-    {
-    case DLL_PROCESS_ATTACH:
-        return AttachFrameworkProcess(hinstDLL);
-    case DLL_PROCESS_DETACH:
-        DetachFrameworkProcess();
-        break;
-    default:
-        break;
-    }
-    return TRUE;
+    return HandleModuleNotification(hinstDLL, fdwReason);
 }
 
 // The module is built without exceptions: nothing below can raise one, and running out of memory
@@ -64,5 +59,10 @@ extern "C" void __cdecl kvPlg_Transition_DoPageTransition(HDC hdcDest, HDC hdcSo
 extern "C" int __cdecl kvPlg_Transition_GetSettings(char* pszSettings, DWORD /* dwUnused */,
                                                     char* pszBuffer, int* pnSize) noexcept
 {
-    return EditSettingsText(pszSettings, pszBuffer, pnSize);
+    const TransitionSettings settings = EditSettings(ParseTransitionSettings(pszSettings));
+    // Formatted only once the dialog has ended: a call nested in its loop has finished with the
+    // buffer by then.
+    std::memset(g_szSettingsOut, 0, sizeof(g_szSettingsOut));
+    FormatTransitionSettings(settings, g_szSettingsOut);
+    return CopySettingsToCaller(g_szSettingsOut, pszBuffer, pnSize);
 }

@@ -2,8 +2,8 @@
 // controls.
 #include "settings_dialog/dissolve_settings_dlg.h"
 
-#include "plugin/transition_settings.h"
 #include "resources/resource.h"
+#include "settings_text/transition_settings.h"
 
 CDissolveSettingsDlg::CDissolveSettingsDlg(CWnd* pParent)
     : CDialog(IDD_DISSOLVE_SETTINGS, pParent), m_nDelay(0), m_nBlockSize(0)

@@ -245,17 +245,37 @@ void CDialog::AttachControl(CWnd& control, HWND hWndCtrl)
 {
     if (!control.Attach(hWndCtrl))
         return;
+    control.m_pAttachedBy = this;
     control.m_pNextAttached = m_pFirstAttached;
     m_pFirstAttached = &control;
 }
 
+void CDialog::ForgetControl(CWnd& control)
+{
+    CWnd* pPrevious = nullptr;
+    CWnd* pControl = m_pFirstAttached;
+    while (pControl != nullptr && pControl != &control)
+    {
+        pPrevious = pControl;
+        pControl = pControl->m_pNextAttached;
+    }
+    if (pControl != nullptr && pPrevious == nullptr)
+        m_pFirstAttached = control.m_pNextAttached;
+    else if (pControl != nullptr)
+        pPrevious->m_pNextAttached = control.m_pNextAttached;
+    control.m_pAttachedBy = nullptr;
+    control.m_pNextAttached = nullptr;
+}
+
 void CDialog::DetachControls()
 {
-    // The controls' windows go with the dialog's; the objects must not keep their handles.
+    // The controls' windows go with the dialog's; the objects must not keep their handles. Only
+    // living controls are on the list: each leaves it when it is destroyed.
     while (m_pFirstAttached != nullptr)
     {
         CWnd* pControl = m_pFirstAttached;
         m_pFirstAttached = pControl->m_pNextAttached;
+        pControl->m_pAttachedBy = nullptr;
         pControl->m_pNextAttached = nullptr;
         pControl->Detach();
     }

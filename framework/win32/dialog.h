@@ -31,10 +31,13 @@ class CDialog : public CWnd
     virtual void OnCancel();
 
   private:
+    friend class CWnd;
     friend void DDX_Control(CDataExchange* pDX, int nIDC, CWnd& control);
 
     static INT_PTR CALLBACK DialogProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
     void AttachControl(CWnd& control, HWND hWndCtrl);
+    // Takes one control off the list, as it is destroyed.
+    void ForgetControl(CWnd& control);
     void DetachControls();
     BOOL RunModalLoop(WPARAM* pwQuitCode);
 

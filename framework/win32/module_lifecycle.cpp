@@ -36,3 +36,18 @@ void DetachFrameworkProcess()
         pApp->ExitInstance();
     UnbindFrameworkFromModule();
 }
+
+BOOL HandleModuleNotification(HINSTANCE hModule, DWORD dwReason)
+{
+    switch (dwReason)
+    {
+    case DLL_PROCESS_ATTACH:
+        return AttachFrameworkProcess(hModule);
+    case DLL_PROCESS_DETACH:
+        DetachFrameworkProcess();
+        break;
+    default:
+        break;
+    }
+    return TRUE;
+}

@@ -9,3 +9,7 @@ BOOL AttachFrameworkProcess(HINSTANCE hModule);
 // Process detach, before the run-time destroys the static objects: runs the application's
 // shut-down and unbinds the framework. Does nothing unless the attach succeeded.
 void DetachFrameworkProcess();
+
+// The module entry point's work for each notification: attach and detach as above, nothing for a
+// thread's start or end. The result is the entry point's.
+BOOL HandleModuleNotification(HINSTANCE hModule, DWORD dwReason);

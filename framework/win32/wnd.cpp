@@ -1,10 +1,16 @@
 // The framework's window object.
 #include "framework/win32/wnd.h"
 
-CWnd::CWnd() : m_hWnd(nullptr), m_pNextAttached(nullptr) {}
+#include "framework/win32/dialog.h"
+
+CWnd::CWnd() : m_hWnd(nullptr), m_pAttachedBy(nullptr), m_pNextAttached(nullptr) {}
 
 CWnd::~CWnd()
 {
+    // A derived dialog's members go before its CDialog part: the dialog must not reach this
+    // object once it is gone.
+    if (m_pAttachedBy != nullptr)
+        m_pAttachedBy->ForgetControl(*this);
     DestroyWindow();
 }
 

@@ -3,11 +3,13 @@
 
 #include <windows.h>
 
+class CDialog;
+
 class CWnd
 {
   public:
     CWnd();
-    // Destroys the window if the object still has one.
+    // Destroys the window if the object still has one; a control leaves its dialog's list first.
     virtual ~CWnd();
 
     CWnd(const CWnd&) = delete;
@@ -25,6 +27,8 @@ class CWnd
 
   private:
     friend class CDialog;
-    // Controls a dialog attached during its data exchange, let go of when its window goes.
+    // The dialog that attached this control during its data exchange, and the next control on its
+    // list; the dialog lets go of them when its window or the dialog object goes.
+    CDialog* m_pAttachedBy;
     CWnd* m_pNextAttached;
 };

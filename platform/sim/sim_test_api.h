@@ -1,5 +1,6 @@
 // The Win32 names that tests use and the core does not: the messages they post, window
-// procedures and PostMessageA, kept out of the seam so that it declares only what the core calls.
+// procedures, PostMessageA and OffsetRect (the reference reveal's), kept out of the seam so that it
+// declares only what the core calls.
 #pragma once
 
 #include "platform/windows_api.h"
@@ -27,5 +28,9 @@ typedef LRESULT(CALLBACK* WNDPROC)(HWND, UINT, WPARAM, LPARAM);
 #define VK_ESCAPE 0x1B
 
 BOOL PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
+
+typedef RECT* LPRECT;
+
+BOOL OffsetRect(LPRECT lprc, int dx, int dy);
 
 #endif

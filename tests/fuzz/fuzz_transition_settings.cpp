@@ -1,5 +1,5 @@
 // libFuzzer target: any byte string is a settings text; the result is in range and the text untouched.
-#include "plugin/transition_settings.h"
+#include "settings_text/transition_settings.h"
 
 #include <cstdint>
 #include <cstdlib>

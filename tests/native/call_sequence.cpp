@@ -1,11 +1,15 @@
 // Compares the stand-in's call log with an expected sequence and prints both on a mismatch.
 #include "tests/native/call_sequence.h"
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 
 namespace
 {
+
+// Entries listed on either side of the first difference between two logs.
+const size_t kCallsAroundDifference = 8;
 
 const char* KindName(sim::CallKind kind)
 {
@@ -94,25 +98,56 @@ bool Matches(const ExpectedCall& expected, const ExpectedCall& got)
     return true;
 }
 
-// One line per run of calls that read alike, numbered from the run's first entry.
-std::string ListCalls(const std::vector<ExpectedCall>& calls)
+// Every field the stand-in logs: a copy with its devices and places, the other calls as above.
+std::string DescribeLogged(const sim::Call& call)
+{
+    if (call.kind != sim::CallKind::BitBlt)
+        return Describe(FromLog(call));
+    std::ostringstream os;
+    os << "BitBlt(" << call.hdcDest << " " << call.x << "," << call.y << " " << call.cx << "x"
+       << call.cy << " from " << call.hdcSrc << " " << call.x1 << "," << call.y1 << ", rop 0x"
+       << std::hex << call.dwRop << std::dec << ")";
+    return os.str();
+}
+
+bool SameLogged(const sim::Call& a, const sim::Call& b)
+{
+    return a.kind == b.kind && a.hdcDest == b.hdcDest && a.x == b.x && a.y == b.y && a.cx == b.cx &&
+           a.cy == b.cy && a.hdcSrc == b.hdcSrc && a.x1 == b.x1 && a.y1 == b.y1 &&
+           a.dwRop == b.dwRop && a.message == b.message && a.dwValue == b.dwValue;
+}
+
+// One line per run of entries that read alike, numbered from the run's first entry; only the
+// entries from nFrom up to nTo, the others counted.
+std::string ListCalls(const std::vector<std::string>& lines, size_t nFrom, size_t nTo)
 {
     std::ostringstream os;
-    for (size_t i = 0; i < calls.size();)
+    if (nFrom > 0)
+        os << "    ... " << nFrom << " before\n";
+    for (size_t i = nFrom; i < nTo;)
     {
-        std::string strCall = Describe(calls[i]);
         size_t nRun = 1;
-        while (i + nRun < calls.size() && Describe(calls[i + nRun]) == strCall)
+        while (i + nRun < nTo && lines[i + nRun] == lines[i])
             ++nRun;
-        os << "    " << i << ": " << strCall;
+        os << "    " << i << ": " << lines[i];
         if (nRun > 1)
             os << " x" << nRun;
         os << "\n";
         i += nRun;
     }
-    if (calls.empty())
+    if (nTo < lines.size())
+        os << "    ... " << lines.size() - nTo << " after\n";
+    if (lines.empty())
         os << "    (none)\n";
     return os.str();
+}
+
+std::string ListCalls(const std::vector<ExpectedCall>& calls)
+{
+    std::vector<std::string> lines;
+    for (const ExpectedCall& call : calls)
+        lines.push_back(Describe(call));
+    return ListCalls(lines, 0, lines.size());
 }
 
 } // namespace
@@ -153,6 +188,36 @@ testing::AssertionResult CallLogMatches(const char* pszCase,
     if (expected.empty() || expected.back().kind != kEndOfCalls)
         return testing::AssertionFailure() << pszCase << ": the expected calls have no end entry";
     return CallLogMatches(pszCase, expected.data(), log);
+}
+
+testing::AssertionResult CallLogsAgree(const char* pszCase, const std::vector<sim::Call>& expected,
+                                       const std::vector<sim::Call>& got)
+{
+    size_t nAt = 0;
+    while (nAt < expected.size() && nAt < got.size() && SameLogged(expected[nAt], got[nAt]))
+        ++nAt;
+    if (nAt == expected.size() && nAt == got.size())
+        return testing::AssertionSuccess();
+
+    std::vector<std::string> expectedLines;
+    for (const sim::Call& call : expected)
+        expectedLines.push_back(DescribeLogged(call));
+    std::vector<std::string> gotLines;
+    for (const sim::Call& call : got)
+        gotLines.push_back(DescribeLogged(call));
+    // Both lists around the first difference: the whole of a log of a large grid would bury it.
+    const size_t nFrom = nAt > kCallsAroundDifference ? nAt - kCallsAroundDifference : 0;
+    const size_t nTo = nAt + kCallsAroundDifference + 1;
+    testing::AssertionResult result = testing::AssertionFailure();
+    result << pszCase << ": call " << nAt << ": expected "
+           << (nAt < expected.size() ? expectedLines[nAt] : "the end") << ", got "
+           << (nAt < got.size() ? gotLines[nAt] : "the end") << "\n  expected " << expected.size()
+           << " calls:\n"
+           << ListCalls(expectedLines, std::min(nFrom, expected.size()),
+                        std::min(nTo, expected.size()))
+           << "  got " << got.size() << " calls:\n"
+           << ListCalls(gotLines, std::min(nFrom, got.size()), std::min(nTo, got.size()));
+    return result;
 }
 
 CCallSequence& CCallSequence::Then(const ExpectedCall* pCalls, size_t nTimes)

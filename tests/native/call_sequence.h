@@ -35,6 +35,11 @@ testing::AssertionResult CallLogMatches(const char* pszCase,
                                         const std::vector<ExpectedCall>& expected,
                                         const std::vector<sim::Call>& log = sim::GetLog());
 
+// Two logs call for call on every logged field, a copy's devices and places included: the failure
+// names the case and the first call that differs, and prints both logs around it.
+testing::AssertionResult CallLogsAgree(const char* pszCase, const std::vector<sim::Call>& expected,
+                                       const std::vector<sim::Call>& got);
+
 // Short forms for the tables.
 constexpr ExpectedCall TickRead(DWORD dwTick)
 {

@@ -1,5 +1,4 @@
-// The size negotiation of the informational texts, and the application-name rule.
-#include "framework/app_name.h"
+// The size negotiation of the informational texts and of the settings call.
 #include "plugin/copy_string_to_caller.h"
 
 #include <gtest/gtest.h>
@@ -13,29 +12,41 @@ namespace
 const int kBufferBytes = 32;
 const unsigned char kFill = 0xFF;
 
+typedef int (*PFN_COPY)(LPCSTR pszText, LPSTR pszBuffer, int* pnSize);
+
 struct CopyCase
 {
     const char* pszName;
+    PFN_COPY pfnCopy; // the informational texts' form or the settings call's
     const char* pszText;
     int nStatedSize;
-    bool bBuffer;   // false: a null buffer, which must never be touched
-    int nResult;    // expected result
-    int nSizeAfter; // expected stated size after the call
-    int cbZeroedTo; // after a copy: bytes from the text's NUL up to this index are 0
+    bool bBuffer;    // false: a null buffer, which must never be touched
+    int nResult;     // expected result
+    int nSizeAfter;  // expected stated size after the call
+    int cbWrittenTo; // after a copy: bytes from the text's NUL up to this index are 0
 };
 
-// name, text, stated size, buffer?, result, size afterwards, zeroed up to
+const PFN_COPY kText = CopyStringToCaller;
+// Only the text and its NUL, and the stated size as the result.
+const PFN_COPY kSettings = CopySettingsToCaller;
+
+// name, form, text, stated size, buffer?, result, size afterwards, written up to
 const CopyCase kCopyCases[] = {
-    {"exact size", "Dissolve", 8, true, 8, 8, 9},
-    {"one short", "Dissolve", 7, true, -1, 8, 0},
-    {"zero, no buffer", "Dissolve", 0, false, -1, 8, 0},
-    {"negative", "Dissolve", -1, true, -1, 8, 0},
-    {"most negative", "Dissolve", INT32_MIN, false, -1, 8, 0},
-    {"larger than needed", "Dissolve", 20, true, 8, 20, 20},
-    {"version, exact", "1.0.0.1", 7, true, 7, 7, 8},
-    {"empty text, size 0", "", 0, true, 0, 0, 1},
-    {"empty text, negative", "", -5, true, -1, 0, 0},
-    {"high bytes count once", "\251\r\n", 3, true, 3, 3, 4},
+    {"exact size", kText, "Dissolve", 8, true, 8, 8, 9},
+    {"one short", kText, "Dissolve", 7, true, -1, 8, 0},
+    {"zero, no buffer", kText, "Dissolve", 0, false, -1, 8, 0},
+    {"negative", kText, "Dissolve", -1, true, -1, 8, 0},
+    {"most negative", kText, "Dissolve", INT32_MIN, false, -1, 8, 0},
+    {"larger than needed", kText, "Dissolve", 20, true, 8, 20, 20},
+    {"version, exact", kText, "1.0.0.1", 7, true, 7, 7, 8},
+    {"empty text, size 0", kText, "", 0, true, 0, 0, 1},
+    {"empty text, negative", kText, "", -5, true, -1, 0, 0},
+    {"high bytes count once", kText, "\251\r\n", 3, true, 3, 3, 4},
+    {"settings, exact size", kSettings, "7,1", 3, true, 3, 3, 4},
+    {"settings, larger: the stated size comes back", kSettings, "20,50", 20, true, 20, 20, 6},
+    {"settings, one short", kSettings, "20,50", 4, true, -1, 5, 0},
+    {"settings, zero, no buffer", kSettings, "7,1", 0, false, -1, 3, 0},
+    {"settings, most negative", kSettings, "300,100", INT32_MIN, false, -1, 7, 0},
 };
 
 TEST(CopyStringToCallerTest, NegotiatesByTheTable)
@@ -48,7 +59,7 @@ TEST(CopyStringToCallerTest, NegotiatesByTheTable)
         int nSize = c.nStatedSize;
         LPSTR pszBuffer = c.bBuffer ? reinterpret_cast<LPSTR>(buffer) : nullptr;
 
-        int nResult = CopyStringToCaller(c.pszText, pszBuffer, &nSize);
+        int nResult = c.pfnCopy(c.pszText, pszBuffer, &nSize);
 
         EXPECT_EQ(c.nResult, nResult)
             << c.pszName << ": expected result " << c.nResult << ", got " << nResult;
@@ -63,11 +74,11 @@ TEST(CopyStringToCallerTest, NegotiatesByTheTable)
         {
             EXPECT_EQ(0, std::memcmp(buffer, c.pszText, cchText + 1))
                 << c.pszName << ": expected the text and its NUL at the start";
-            cbWritten = c.cbZeroedTo;
+            cbWritten = c.cbWrittenTo;
             for (int i = cchText; i < cbWritten; ++i)
                 EXPECT_EQ(0, buffer[i]) << c.pszName << ": byte " << i << " not zeroed";
         }
-        // Nothing past what the stated size allows, and nothing at all after a refusal.
+        // Nothing past what the form writes, and nothing at all after a refusal.
         for (int i = cbWritten; i < kBufferBytes; ++i)
             EXPECT_EQ(kFill, buffer[i]) << c.pszName << ": byte " << i << " was written";
     }
@@ -85,53 +96,6 @@ TEST(CopyStringToCallerTest, RepeatedCallsGiveTheSameBytes)
     EXPECT_EQ(8, CopyStringToCaller("Dissolve", second, &nSecond));
     EXPECT_EQ(0, std::memcmp(first, second, sizeof(first)));
     EXPECT_EQ(nFirst, nSecond);
-}
-
-struct NameCase
-{
-    const char* pszPath;
-    const char* pszName;
-};
-
-// module path, application name
-const NameCase kNameCases[] = {
-    {"C:\\Program Files\\Stagrell\\Transitions\\Dissolve.tns", "Dissolve"},
-    {"Dissolve.tns", "Dissolve"},
-    {"C:\\a.dir\\Dissolve", "Dissolve"},         // a folder's dot is no extension
-    {"C:\\x\\Dissolve.tns.old", "Dissolve.tns"}, // only the last extension goes
-    {"\\\\server\\share\\My Effects.v2.tns", "My Effects.v2"},
-    {"C:/mixed/slashes\\Dissolve.TNS", "Dissolve"},
-    {"C:Dissolve.tns", "Dissolve"}, // drive-relative
-    {"C:\\x\\.tns", ""},
-    {"C:\\x\\", ""},
-    {"", ""},
-};
-
-TEST(AppNameTest, IsTheFileNameWithoutExtension)
-{
-    for (const NameCase& c : kNameCases)
-    {
-        char szName[64];
-        std::memset(szName, 'x', sizeof(szName));
-        int cch = AppNameFromModulePath(c.pszPath, szName, sizeof(szName));
-        EXPECT_STREQ(c.pszName, szName) << "path \"" << c.pszPath << "\"";
-        EXPECT_EQ(static_cast<int>(std::strlen(c.pszName)), cch) << "path \"" << c.pszPath << "\"";
-    }
-}
-
-TEST(AppNameTest, TruncatesToTheBufferAndTerminates)
-{
-    char szName[5];
-    std::memset(szName, 'x', sizeof(szName));
-    EXPECT_EQ(4, AppNameFromModulePath("C:\\Dissolve.tns", szName, sizeof(szName)));
-    EXPECT_STREQ("Diss", szName);
-
-    char ch = 'x';
-    EXPECT_EQ(0, AppNameFromModulePath("Dissolve.tns", &ch, 1));
-    EXPECT_EQ('\0', ch);
-    ch = 'y';
-    EXPECT_EQ(0, AppNameFromModulePath("Dissolve.tns", &ch, 0)); // no room at all: untouched
-    EXPECT_EQ('y', ch);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The generator: the run-time's recurrence, its state kept per thread.
 #include "dissolve/dissolve_random.h"
+#include "tests/oracle/reference_steps.h"
 
 #include <gtest/gtest.h>
 

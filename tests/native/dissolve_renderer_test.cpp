@@ -2,7 +2,7 @@
 #include "dissolve/abort_flag.h"
 #include "dissolve/dissolve_random.h"
 #include "dissolve/dissolve_renderer.h"
-#include "plugin/transition_settings.h"
+#include "settings_text/transition_settings.h"
 #include "tests/native/call_sequence.h"
 #include "tests/native/sim_fixture.h"
 

@@ -74,44 +74,6 @@ TEST_F(FrameworkTest, SizedListHoldsNullEntries)
     }
 }
 
-// Removing keeps the order of what remains and never reallocates.
-TEST_F(FrameworkTest, RemoveAtMovesLaterEntriesDown)
-{
-    struct Case
-    {
-        std::vector<INT> removals;
-        std::vector<int> remaining;
-    };
-    // positions removed in turn, ids left (the list starts as 0..5)
-    const Case kCases[] = {
-        {{5, 2, 2, 1, 1, 0}, {}}, {{0}, {1, 2, 3, 4, 5}}, {{5}, {0, 1, 2, 3, 4}},
-        {{2, 2}, {0, 1, 4, 5}},   {{1, 3, 0}, {2, 3, 5}},
-    };
-    for (const Case& c : kCases)
-    {
-        CCountedObject objects[6] = {0, 1, 2, 3, 4, 5};
-        CObArray list;
-        ASSERT_TRUE(list.SetSize(6));
-        for (INT i = 0; i < 6; ++i)
-            list[i] = &objects[i];
-        long nRequests = CountHeapRequests();
-        long nLive = CountLiveHeapBlocks();
-        for (INT nPosition : c.removals)
-            list.RemoveAt(nPosition);
-        if (kHeapCounted)
-        {
-            {
-                EXPECT_EQ(nRequests, CountHeapRequests());
-            }
-            EXPECT_EQ(nLive, CountLiveHeapBlocks()) << "the storage was released";
-        }
-        std::vector<int> remaining;
-        for (INT i = 0; i < list.GetSize(); ++i)
-            remaining.push_back(static_cast<CCountedObject*>(list.GetAt(i))->m_nId);
-        EXPECT_EQ(c.remaining, remaining);
-    }
-}
-
 TEST_F(FrameworkTest, DestroyingTheListLeavesTheObjects)
 {
     CObject* pObject = new CCountedObject(1);

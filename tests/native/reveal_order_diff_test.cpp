@@ -2,6 +2,7 @@
 // the whole log of calls, copies, waits, aborts and nested transitions alike, must be the same
 // for every case. Only the offset calls differ, as the transition adds the offset itself.
 #include "dissolve/dissolve_renderer.h"
+#include "tests/native/call_sequence.h"
 #include "tests/native/sim_fixture.h"
 #include "tests/oracle/list_removal_reveal.h"
 
@@ -79,13 +80,6 @@ std::vector<sim::Call> RunLogged(PFN_TRANSITION pfnTransition, const DiffCase& c
     return calls;
 }
 
-bool SameCall(const sim::Call& a, const sim::Call& b)
-{
-    return a.kind == b.kind && a.hdcDest == b.hdcDest && a.x == b.x && a.y == b.y && a.cx == b.cx &&
-           a.cy == b.cy && a.hdcSrc == b.hdcSrc && a.x1 == b.x1 && a.y1 == b.y1 &&
-           a.dwRop == b.dwRop && a.message == b.message && a.dwValue == b.dwValue;
-}
-
 class RevealOrderDiffTest : public SimTest
 {
 };
@@ -98,25 +92,12 @@ TEST_F(RevealOrderDiffTest, IndexedOrderMatchesListRemovalCallForCall)
         for (int nSeed = 0; nSeed < c.nSeeds; ++nSeed)
         {
             DWORD dwSeed = 1700000000u + 7919u * static_cast<DWORD>(nSeed);
-            SCOPED_TRACE(testing::Message() << c.pszName << ", seed " << dwSeed);
+            const std::string strCase = c.pszName + std::string(", seed ") + std::to_string(dwSeed);
             std::vector<sim::Call> reference = RunLogged(RunListRemovalReveal, c, dwSeed, hwnd);
             std::vector<sim::Call> indexed = RunLogged(RunDissolveTransition, c, dwSeed, hwnd);
-            ASSERT_FALSE(reference.empty());
-            size_t nCommon = std::min(reference.size(), indexed.size());
-            size_t nFirstDiff = nCommon;
-            for (size_t i = 0; i < nCommon; ++i)
-            {
-                if (!SameCall(reference[i], indexed[i]))
-                {
-                    nFirstDiff = i;
-                    break;
-                }
-            }
-            ASSERT_EQ(nCommon, nFirstDiff)
-                << "call " << nFirstDiff << " differs: reference (" << reference[nFirstDiff].x
-                << "," << reference[nFirstDiff].y << "), indexed (" << indexed[nFirstDiff].x << ","
-                << indexed[nFirstDiff].y << ")";
-            ASSERT_EQ(reference.size(), indexed.size());
+            ASSERT_FALSE(reference.empty()) << strCase;
+            // The reference's log is the expected one.
+            ASSERT_TRUE(CallLogsAgree(strCase.c_str(), reference, indexed));
         }
     }
     sim::DestroyTestWindow(hwnd);

@@ -1,5 +1,5 @@
 // Reading and writing the settings text; built natively and for Windows alike.
-#include "plugin/transition_settings.h"
+#include "settings_text/transition_settings.h"
 
 #include <gtest/gtest.h>
 

@@ -8,6 +8,8 @@
 #include "dissolve/pacing_wait.h"
 #include "framework/ob_array.h"
 #include "framework/object_pool.h"
+#include "platform/sim/sim_test_api.h"
+#include "tests/oracle/reference_steps.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -17,19 +19,19 @@ namespace
 
 const INT kBlocksPerBatch = 100;
 
-// Deletes the records still in the list on every way out.
-class CRemainingRecords
+// Deletes the records still in the list on every way out; removed places hold null.
+class CBlockRecords
 {
   public:
-    explicit CRemainingRecords(CObArray& list) : m_list(list) {}
-    ~CRemainingRecords()
+    explicit CBlockRecords(CObArray& list) : m_list(list) {}
+    ~CBlockRecords()
     {
         for (INT i = 0; i < m_list.GetSize(); ++i)
             delete m_list.GetAt(i);
     }
 
-    CRemainingRecords(const CRemainingRecords&) = delete;
-    CRemainingRecords& operator=(const CRemainingRecords&) = delete;
+    CBlockRecords(const CBlockRecords&) = delete;
+    CBlockRecords& operator=(const CBlockRecords&) = delete;
 
   private:
     CObArray& m_list;
@@ -81,28 +83,31 @@ void RunListRemovalReveal(HDC hdcDest, HDC hdcSrc, INT nWidth, INT nHeight, INT 
     // Destroyed in reverse: the records, then their pool, then the list.
     CObArray list;
     CObjectPool pool(sizeof(CDissolveBlock), 4096, alignof(CDissolveBlock));
-    CRemainingRecords records(list);
+    CBlockRecords records(list);
     if (!list.SetSize(static_cast<INT>(nBlocks)) ||
         !BuildClippedGrid(list, pool, nWidth, nHeight, nBlockSize))
         return;
 
     SeedDissolveRandom(ReadCalendarClock());
+    // The entries not yet shown are the first nRemaining of the list.
+    INT nRemaining = list.GetSize();
     for (;;)
     {
         if (!g_bContinueTransition)
             return;
         for (INT nBatch = 0; nBatch < kBlocksPerBatch; ++nBatch)
         {
-            if (list.GetSize() == 0 || !g_bContinueTransition)
+            if (nRemaining == 0 || !g_bContinueTransition)
                 break;
-            INT nIndex = DrawBlockIndex(list.GetSize());
+            INT nIndex = DrawBlockIndex(nRemaining);
             CObject* pBlock = list.GetAt(nIndex);
             CopyBlock(*static_cast<CDissolveBlock*>(pBlock), hdcDest, hdcSrc, nOffsetX, nOffsetY);
             delete pBlock;
-            list.RemoveAt(nIndex);
+            RemoveListEntry(list, nIndex, nRemaining);
+            --nRemaining;
         }
         WaitAndPumpMessages(static_cast<DWORD>(nDelay));
-        if (list.GetSize() == 0)
+        if (nRemaining == 0)
             return;
     }
 }

@@ -109,18 +109,8 @@ extern "C" __declspec(dllexport) const char* __cdecl ProbeAppName()
     return GetFrameworkAppName();
 }
 
-// The same entry point as the plug-in's: the framework's processing on attach and detach.
+// As the plug-in's entry point: the shipped handling of every notification.
 extern "C" BOOL WINAPI DllMain(HINSTANCE hinstDLL, DWORD fdwReason, LPVOID /* lpvReserved */)
 {
-    switch (fdwReason)
-    {
-    case DLL_PROCESS_ATTACH:
-        return AttachFrameworkProcess(hinstDLL);
-    case DLL_PROCESS_DETACH:
-        DetachFrameworkProcess();
-        break;
-    default:
-        break;
-    }
-    return TRUE;
+    return HandleModuleNotification(hinstDLL, fdwReason);
 }

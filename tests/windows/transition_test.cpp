@@ -1,12 +1,16 @@
 // The transition of the built Dissolve.tns on the real platform: DIB sections in memory DCs,
 // posted input, the quit request, and reloading the module.
+#include "tests/windows/support/bmp_file.h"
 #include "tests/windows/support/dib_surface.h"
 #include "tests/windows/support/plugin_library.h"
+#include "tests/windows/support/program_folder.h"
 #include "tests/windows/support/window_class.h"
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace
@@ -25,6 +29,22 @@ LRESULT CALLBACK RecordingWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM
         message == WM_CHAR || message == WM_USER)
         g_received.push_back(message);
     return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+// For the message of a failed pixel check, which alone evaluates it: the surface as the check saw
+// it, written beside the test program as <suite>.<test>.<case>.bmp.
+std::string SavedSurface(CDibSurface& surface, const std::string& strCase)
+{
+    const testing::TestInfo* pTest = testing::UnitTest::GetInstance()->current_test_info();
+    std::string strName =
+        std::string(pTest->test_suite_name()) + "." + pTest->name() + "." + strCase;
+    for (char& ch : strName)
+        if (!std::isalnum(static_cast<unsigned char>(ch)) && ch != '.')
+            ch = '_';
+    const std::string strPath = PathBesideProgram(strName + ".bmp");
+    if (!WriteBmpFile(strPath, surface.Pixels(), surface.Width(), surface.Height()))
+        return " (the surface seen could not be written to " + strPath + ")";
+    return " (the surface seen is in " + strPath + ")";
 }
 
 // Whole blocks of the area that show the source, and whether every other pixel is as before.
@@ -155,7 +175,7 @@ TEST_F(TransitionTest, DestinationShowsTheSourceInsideTheAreaOnly)
                                   << dwExpected << ", got " << m_dest.Pixel(x, y);
             }
         }
-        EXPECT_EQ(0, nWrong);
+        EXPECT_EQ(0, nWrong) << SavedSurface(m_dest, c.pszName);
     }
 }
 
@@ -187,14 +207,17 @@ TEST_F(TransitionTest, InputDuringAWaitIsDroppedAndClickOrSpaceAborts)
         ASSERT_TRUE(PostMessageA(m_hwnd, c.message, c.wParam, 0));
         Transition(140, 70, 0, 0, "7,5");
         bool bRestUntouched = false;
-        EXPECT_EQ(c.nCopied, CountCopiedBlocks(140, 70, 7, &bRestUntouched));
-        EXPECT_TRUE(bRestUntouched) << "a block was copied in part";
+        EXPECT_EQ(c.nCopied, CountCopiedBlocks(140, 70, 7, &bRestUntouched))
+            << SavedSurface(m_dest, c.pszName);
+        EXPECT_TRUE(bRestUntouched)
+            << "a block was copied in part" << SavedSurface(m_dest, c.pszName);
         DrainQueue();
         EXPECT_TRUE(g_received.empty()) << "message " << g_received.front() << " was delivered";
 
         m_dest.Fill(kUntouched);
         Transition(140, 70, 0, 0, "7,1");
-        EXPECT_EQ(200, CountCopiedBlocks(140, 70, 7, &bRestUntouched)) << "the next call";
+        EXPECT_EQ(200, CountCopiedBlocks(140, 70, 7, &bRestUntouched))
+            << "the next call" << SavedSurface(m_dest, c.pszName + std::string(", next call"));
     }
 }
 
@@ -205,7 +228,7 @@ TEST_F(TransitionTest, OtherMessagesAreDispatched)
     Transition(140, 70, 0, 0, "7,5");
     EXPECT_EQ((std::vector<UINT>{WM_USER, WM_KEYUP}), g_received);
     bool bRestUntouched = false;
-    EXPECT_EQ(200, CountCopiedBlocks(140, 70, 7, &bRestUntouched));
+    EXPECT_EQ(200, CountCopiedBlocks(140, 70, 7, &bRestUntouched)) << SavedSurface(m_dest, "dest");
 }
 
 TEST_F(TransitionTest, ReloadedModuleCopiesAsBefore)
@@ -222,7 +245,7 @@ TEST_F(TransitionTest, ReloadedModuleCopiesAsBefore)
     char szSettings[] = "7,1";
     pfnTransition(m_dest.Dc(), m_source.Dc(), 140, 70, 0, 0, 0, szSettings);
     bool bRestUntouched = false;
-    EXPECT_EQ(200, CountCopiedBlocks(140, 70, 7, &bRestUntouched));
+    EXPECT_EQ(200, CountCopiedBlocks(140, 70, 7, &bRestUntouched)) << SavedSurface(m_dest, "dest");
 }
 
 // Started on another thread 30 ms after the transition of the calling thread, whose click has
@@ -271,8 +294,8 @@ TEST_F(TransitionTest, TransitionOnAnotherThreadDoesNotUndoAClick)
 
     bool bRestUntouched = false;
     EXPECT_EQ(100, CountCopiedBlocksOf(dest, source, kSide, kSide, 7, &bRestUntouched))
-        << "copied for " << dwEnd - dwStart << " ms";
-    EXPECT_TRUE(bRestUntouched);
+        << "copied for " << dwEnd - dwStart << " ms" << SavedSurface(dest, "dest");
+    EXPECT_TRUE(bRestUntouched) << SavedSurface(dest, "dest");
     // Otherwise the case did not test what it says.
     const LONG nOtherAt = static_cast<LONG>(other.dwStartedAt - dwStart);
     EXPECT_TRUE(nOtherAt >= 0 && nOtherAt < static_cast<LONG>(dwEnd - dwStart))
@@ -281,7 +304,8 @@ TEST_F(TransitionTest, TransitionOnAnotherThreadDoesNotUndoAClick)
 
     m_dest.Fill(kUntouched);
     Transition(140, 70, 0, 0, "7,0");
-    EXPECT_EQ(200, CountCopiedBlocks(140, 70, 7, &bRestUntouched)) << "the next call";
+    EXPECT_EQ(200, CountCopiedBlocks(140, 70, 7, &bRestUntouched))
+        << "the next call" << SavedSurface(m_dest, "next call");
 }
 
 // The quit request survives the call with its exit code, whether a wait took it or not.

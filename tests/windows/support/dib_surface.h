@@ -19,6 +19,14 @@ class CDibSurface
     {
         return m_hdc;
     }
+    int Width() const
+    {
+        return m_nWidth;
+    }
+    int Height() const
+    {
+        return m_nHeight;
+    }
     int PixelCount() const
     {
         return m_nWidth * m_nHeight;

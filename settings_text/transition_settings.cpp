@@ -1,5 +1,5 @@
 // Reading and writing the settings text: fields cut on commas, numbers read by the atoi rules.
-#include "plugin/transition_settings.h"
+#include "settings_text/transition_settings.h"
 
 namespace
 {
