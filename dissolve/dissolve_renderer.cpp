@@ -103,9 +103,9 @@ void CopyBlock(const CDissolveBlock& block, const CopyTarget& target)
 // The order from an index over the list, whose entries stay in place: a taken entry is set
 // to null, so whatever is left at the end is still released from the list. A batch is drawn
 // before its first copy, so that the list entries and records it needs come from memory
-// together rather than one miss at a time. Only another thread can clear the flag inside a
-// batch; the draws it then leaves unused reach nothing that a later transition reads, since
-// every transition seeds afresh and one nested in this one stops with it.
+// together rather than one miss at a time. Only another thread's click can cut a batch short;
+// the draws it then leaves unused reach nothing that a later transition reads, since every
+// transition seeds afresh and one nested in this one stops with it.
 void RevealByIndex(CObArray& list, CBlockOrderIndex& index, const CopyTarget& target, DWORD dwDelay)
 {
     if (index.GetCount() == 0)
@@ -114,7 +114,7 @@ void RevealByIndex(CObArray& list, CBlockOrderIndex& index, const CopyTarget& ta
     CObject* blocks[kBlocksPerBatch];
     for (;;)
     {
-        if (!g_bContinueTransition)
+        if (!ShouldContinueTransition())
             return;
         INT nBatch = index.GetCount() < kBlocksPerBatch ? index.GetCount() : kBlocksPerBatch;
         // Each entry is read a few draws after its prefetch, and its record is prefetched then,
@@ -139,7 +139,8 @@ void RevealByIndex(CObArray& list, CBlockOrderIndex& index, const CopyTarget& ta
             }
         }
         INT nCopied = 0;
-        for (; nCopied < nBatch && g_bContinueTransition; ++nCopied)
+        // Another thread's click stops the batch before its next block.
+        for (; nCopied < nBatch && ShouldContinueTransition(); ++nCopied)
         {
             CopyBlock(*static_cast<CDissolveBlock*>(blocks[nCopied]), target);
             delete blocks[nCopied];
@@ -188,7 +189,7 @@ void RunTransition(const CopyTarget& target, INT nBlockSize, DWORD dwDelay)
 void RunDissolveTransition(HDC hdcDest, HDC hdcSrc, INT nWidth, INT nHeight, INT nOffsetX,
                            INT nOffsetY, INT nBlockSize, INT nDelay)
 {
-    CTransitionNesting nesting;
+    CRunningTransition running;
 
     // A negative size covers nothing.
     CopyTarget target = {hdcDest,  hdcSrc,  nWidth > 0 ? nWidth : 0, nHeight > 0 ? nHeight : 0,

@@ -70,7 +70,7 @@ void CopyBlock(const CDissolveBlock& block, HDC hdcDest, HDC hdcSrc, INT nOffset
 void RunListRemovalReveal(HDC hdcDest, HDC hdcSrc, INT nWidth, INT nHeight, INT nOffsetX,
                           INT nOffsetY, INT nBlockSize, INT nDelay)
 {
-    CTransitionNesting nesting;
+    CRunningTransition running;
     nWidth = std::max(nWidth, 0);
     nHeight = std::max(nHeight, 0);
     int64_t nBlocks = static_cast<int64_t>(CountBlocksCovering(nWidth, nBlockSize)) *
@@ -89,11 +89,11 @@ void RunListRemovalReveal(HDC hdcDest, HDC hdcSrc, INT nWidth, INT nHeight, INT 
     SeedDissolveRandom(ReadCalendarClock());
     for (;;)
     {
-        if (!g_bContinueTransition)
+        if (!ShouldContinueTransition())
             return;
         for (INT nBatch = 0; nBatch < kBlocksPerBatch; ++nBatch)
         {
-            if (list.GetSize() == 0 || !g_bContinueTransition)
+            if (list.GetSize() == 0 || !ShouldContinueTransition())
                 break;
             INT nIndex = DrawBlockIndex(list.GetSize());
             CObject* pBlock = list.GetAt(nIndex);
