@@ -10,7 +10,6 @@
 #include "framework/ob_array.h"
 #include "framework/object_pool.h"
 
-#include <climits>
 #include <cstdint>
 
 namespace
@@ -161,8 +160,9 @@ void RunTransition(const CopyTarget& target, INT nBlockSize, DWORD dwDelay)
     INT nColumns = CountBlocksCovering(target.nWidth, nBlockSize);
     INT nRows = CountBlocksCovering(target.nHeight, nBlockSize);
     int64_t nBlocks = static_cast<int64_t>(nColumns) * nRows;
-    // A count the list cannot hold fails like memory that runs out.
-    if (nBlocks > INT_MAX)
+    // A grid whose list and records could never fit in the process fails like memory that runs
+    // out, before anything is asked of the heap; that also keeps the count well inside an INT.
+    if (!CObArray::CanEverHold(nBlocks, sizeof(CDissolveBlock)))
         return;
 
     // Destroyed in reverse: the records, then their pool, then the list.

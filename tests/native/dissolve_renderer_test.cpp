@@ -1,5 +1,6 @@
 // The transition against the stand-in: grid, order, batches, aborts, nesting and failures.
 #include "dissolve/abort_flag.h"
+#include "dissolve/dissolve_block.h"
 #include "dissolve/dissolve_random.h"
 #include "dissolve/dissolve_renderer.h"
 #include "plugin/transition_settings.h"
@@ -635,6 +636,35 @@ TEST_F(DissolveRendererTest, RequestsLargerThanTheHeapGivesCopyNothing)
         EXPECT_EQ(c.nRequests, sim::CountAllocationRequests() - nBefore);
         EXPECT_EQ(nLive, sim::CountLiveAllocations());
         EXPECT_TRUE(sim::GetLog().empty()) << "copied or waited after a failure";
+    }
+}
+
+// The list's pointers and the records of a grid that needs more than the 2 GB of a 32-bit
+// process are never asked for; one that just fits is (one row of blocks of 4, so the count is
+// exact). The heap here refuses the list, so the fitting grid costs one request.
+TEST_F(DissolveRendererTest, GridPastTwoGigabytesAsksTheHeapForNothing)
+{
+    const int64_t nMostBlocks =
+        (int64_t{1} << 31) / static_cast<int64_t>(sizeof(CObject*) + sizeof(CDissolveBlock));
+    struct LimitCase
+    {
+        const char* pszName;
+        int64_t nBlocks;
+        long nRequests;
+    };
+    // name, blocks in the row, requests made
+    const LimitCase kCases[] = {
+        {"the most blocks that fit", nMostBlocks, 1},
+        {"one block more", nMostBlocks + 1, 0},
+    };
+    sim::SetAllocationLimit(1 << 20);
+    for (const LimitCase& c : kCases)
+    {
+        SCOPED_TRACE(c.pszName);
+        long nBefore = sim::CountAllocationRequests();
+        Transition(static_cast<int>(c.nBlocks * 4), 4, "4,1");
+        EXPECT_EQ(c.nRequests, sim::CountAllocationRequests() - nBefore);
+        EXPECT_TRUE(sim::GetLog().empty()) << "copied or waited";
     }
 }
 
