@@ -19,8 +19,8 @@ void DestroySurface(HDC hdc);
 uint32_t GetSurfacePixel(HDC hdc, int x, int y);
 void SetSurfacePixel(HDC hdc, int x, int y, uint32_t uPixel);
 
-// Runs fnAction once, on the calling thread, right after the nth BitBlt from now (1 = the next),
-// as another thread acting at that moment would; an empty action removes it.
+// Runs fnAction once, on the thread that copies, right after the nth BitBlt from now (1 = the
+// next), as another thread acting at that moment would; an empty action removes it.
 void RunAfterBitBlt(size_t nCopies, std::function<void()> fnAction);
 
 // The log of the calls the core made, in order.
