@@ -113,17 +113,17 @@ int main()
             Report("100 transitions aborted in their first wait", before, MeasureUsage(dest.Dc()));
     }
 
-    // 225 million blocks: the list (900 MB) may fit the address space, its records (5 GB)
-    // cannot, so the failure comes at the list or part-way through the grid.
+    // 89 million blocks: the list (358 MB) and its records (1.79 GB) pass the 2 GB bound, but
+    // the address space runs out first, part-way through the records.
     char szSmall[] = "4,0";
     for (int nRound = 0; nRound < 2; ++nRound)
     {
         int nCalls = nRound == 0 ? 1 : 3;
         Usage before = MeasureUsage(dest.Dc());
         for (int i = 0; i < nCalls; ++i)
-            pfnTransition(dest.Dc(), source.Dc(), 60000, 60000, 0, 0, 0, szSmall);
+            pfnTransition(dest.Dc(), source.Dc(), 37836, 37836, 0, 0, 0, szSmall);
         if (nRound == 1)
-            Report("3 transitions that run out of memory (60000x60000 b4)", before,
+            Report("3 transitions that run out of memory (37836x37836 b4)", before,
                    MeasureUsage(dest.Dc()));
     }
 

@@ -1,17 +1,51 @@
-// The process-wide abort flag and the count of transitions running in the process.
+// The state the transitions of the process share, changed only by interlocked operations.
 #include "dissolve/abort_flag.h"
 
-BOOL g_bContinueTransition = TRUE;
+volatile LONG g_lTransitionState = 0;
 
-volatile LONG g_nRunningTransitions = 0;
-
-CTransitionNesting::CTransitionNesting()
+namespace
 {
-    if (InterlockedIncrement(&g_nRunningTransitions) == 1)
-        g_bContinueTransition = TRUE;
+
+LONG ReadTransitionState()
+{
+    // Exchanges 0 for 0 at most: a read with the interlocked operations' ordering.
+    return InterlockedCompareExchange(&g_lTransitionState, 0, 0);
 }
 
-CTransitionNesting::~CTransitionNesting()
+// Replaces the state by fnNext of it, retrying until no other thread changed it in between.
+template <typename FNNEXT> void ChangeTransitionState(FNNEXT fnNext)
 {
-    InterlockedDecrement(&g_nRunningTransitions);
+    LONG lSeen = ReadTransitionState();
+    for (;;)
+    {
+        LONG lWas = InterlockedCompareExchange(&g_lTransitionState, fnNext(lSeen), lSeen);
+        if (lWas == lSeen)
+            return;
+        lSeen = lWas;
+    }
+}
+
+} // namespace
+
+BOOL ShouldContinueTransition()
+{
+    return (ReadTransitionState() & kTransitionsCutShort) == 0 ? TRUE : FALSE;
+}
+
+void CutTransitionsShort()
+{
+    ChangeTransitionState([](LONG lState) { return lState | kTransitionsCutShort; });
+}
+
+CRunningTransition::CRunningTransition()
+{
+    // The first one in counts itself alone and drops an earlier click.
+    ChangeTransitionState([](LONG lState)
+                          { return (lState & kRunningTransitionsMask) == 0 ? 1 : lState + 1; });
+}
+
+CRunningTransition::~CRunningTransition()
+{
+    // The count is at least 1 here, so this never reaches the flag.
+    InterlockedDecrement(&g_lTransitionState);
 }

@@ -1,25 +1,33 @@
-// The process-wide abort flag of the transition, and the count of running transitions that
-// decides when it is set again.
+// The state every transition in the process shares: how many are running, and whether a click
+// has cut them short.
 #pragma once
 
 #include "platform/windows_api.h"
 
-// Set at load; cleared by the wait on a left click or the space bar.
-extern BOOL g_bContinueTransition;
+// One word, so that counting a transition in and re-arming the effect are one interlocked step:
+// the transitions running in the process (on every thread, nested ones included) in the low
+// bits, and kTransitionsCutShort once a wait has taken a left click or the space bar. Only
+// interlocked operations read or write it while transitions run.
+extern volatile LONG g_lTransitionState;
+const LONG kTransitionsCutShort = 0x40000000;
+const LONG kRunningTransitionsMask = kTransitionsCutShort - 1;
 
-// Transitions running in the process, on every thread, nested ones included.
-extern volatile LONG g_nRunningTransitions;
+// FALSE once a click has cut the running transitions short.
+BOOL ShouldContinueTransition();
+// A click taken in a wait: every transition running in the process stops before its next copy.
+void CutTransitionsShort();
 
-// Lives for one transition call. A call that starts when no transition runs anywhere sets the
-// flag again, so one click does not disable the effect for the rest of the presentation; a call
-// nested in another, or started on a second thread while one runs, shares the flag as it stands,
-// so that it cannot undo a click the running one has just taken.
-class CTransitionNesting
+// Lives for one transition call and counts it among the transitions running in the process. A
+// call that starts when none runs anywhere re-arms the effect in the same step, so one click
+// does not disable it for the rest of the presentation; a call that starts while another runs,
+// nested or on another thread, keeps the state as it stands, so it cannot undo a click the
+// running one has taken.
+class CRunningTransition
 {
   public:
-    CTransitionNesting();
-    ~CTransitionNesting();
+    CRunningTransition();
+    ~CRunningTransition();
 
-    CTransitionNesting(const CTransitionNesting&) = delete;
-    CTransitionNesting& operator=(const CTransitionNesting&) = delete;
+    CRunningTransition(const CRunningTransition&) = delete;
+    CRunningTransition& operator=(const CRunningTransition&) = delete;
 };

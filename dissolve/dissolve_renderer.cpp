@@ -10,7 +10,6 @@
 #include "framework/ob_array.h"
 #include "framework/object_pool.h"
 
-#include <climits>
 #include <cstdint>
 
 namespace
@@ -103,9 +102,9 @@ void CopyBlock(const CDissolveBlock& block, const CopyTarget& target)
 // The order from an index over the list, whose entries stay in place: a taken entry is set
 // to null, so whatever is left at the end is still released from the list. A batch is drawn
 // before its first copy, so that the list entries and records it needs come from memory
-// together rather than one miss at a time. Only another thread can clear the flag inside a
-// batch; the draws it then leaves unused reach nothing that a later transition reads, since
-// every transition seeds afresh and one nested in this one stops with it.
+// together rather than one miss at a time. Only another thread's click can cut a batch short;
+// the draws it then leaves unused reach nothing that a later transition reads, since every
+// transition seeds afresh and one nested in this one stops with it.
 void RevealByIndex(CObArray& list, CBlockOrderIndex& index, const CopyTarget& target, DWORD dwDelay)
 {
     if (index.GetCount() == 0)
@@ -114,7 +113,7 @@ void RevealByIndex(CObArray& list, CBlockOrderIndex& index, const CopyTarget& ta
     CObject* blocks[kBlocksPerBatch];
     for (;;)
     {
-        if (!g_bContinueTransition)
+        if (!ShouldContinueTransition())
             return;
         INT nBatch = index.GetCount() < kBlocksPerBatch ? index.GetCount() : kBlocksPerBatch;
         // Each entry is read a few draws after its prefetch, and its record is prefetched then,
@@ -139,7 +138,8 @@ void RevealByIndex(CObArray& list, CBlockOrderIndex& index, const CopyTarget& ta
             }
         }
         INT nCopied = 0;
-        for (; nCopied < nBatch && g_bContinueTransition; ++nCopied)
+        // Another thread's click stops the batch before its next block.
+        for (; nCopied < nBatch && ShouldContinueTransition(); ++nCopied)
         {
             CopyBlock(*static_cast<CDissolveBlock*>(blocks[nCopied]), target);
             delete blocks[nCopied];
@@ -160,8 +160,9 @@ void RunTransition(const CopyTarget& target, INT nBlockSize, DWORD dwDelay)
     INT nColumns = CountBlocksCovering(target.nWidth, nBlockSize);
     INT nRows = CountBlocksCovering(target.nHeight, nBlockSize);
     int64_t nBlocks = static_cast<int64_t>(nColumns) * nRows;
-    // A count the list cannot hold fails like memory that runs out.
-    if (nBlocks > INT_MAX)
+    // A grid whose list and records could never fit in the process fails like memory that runs
+    // out, before anything is asked of the heap; that also keeps the count well inside an INT.
+    if (!CObArray::CanEverHold(nBlocks, sizeof(CDissolveBlock)))
         return;
 
     // Destroyed in reverse: the records, then their pool, then the list.
@@ -188,7 +189,7 @@ void RunTransition(const CopyTarget& target, INT nBlockSize, DWORD dwDelay)
 void RunDissolveTransition(HDC hdcDest, HDC hdcSrc, INT nWidth, INT nHeight, INT nOffsetX,
                            INT nOffsetY, INT nBlockSize, INT nDelay)
 {
-    CTransitionNesting nesting;
+    CRunningTransition running;
 
     // A negative size covers nothing.
     CopyTarget target = {hdcDest,  hdcSrc,  nWidth > 0 ? nWidth : 0, nHeight > 0 ? nHeight : 0,

@@ -62,7 +62,7 @@ bool WaitAndPumpMessages(DWORD dwDelay)
         if (IsSwallowed(msg.message))
         {
             if (IsAbortRequest(msg))
-                g_bContinueTransition = FALSE;
+                CutTransitionsShort();
             continue;
         }
         TranslateMessage(&msg);

@@ -4,6 +4,8 @@
 #include "framework/object.h"
 #include "platform/windows_api.h"
 
+#include <cstdint>
+
 class CObArray
 {
   public:
@@ -17,6 +19,11 @@ class CObArray
     // the list empty, when the heap cannot give the storage or 32 bits cannot hold its byte
     // count; FALSE for a negative size.
     [[nodiscard]] BOOL SetSize(INT nNewSize);
+
+    // FALSE when a list of nCount entries and nCount objects of cbEachObject bytes could never
+    // fit in the 2 GB a 32-bit process can address: no heap could give them, and asking would
+    // only take the host's memory until a request failed.
+    static BOOL CanEverHold(int64_t nCount, size_t cbEachObject);
 
     INT GetSize() const
     {

@@ -111,9 +111,11 @@ BOOL TlsFree(DWORD dwTlsIndex);
 LPVOID TlsGetValue(DWORD dwTlsIndex);
 BOOL TlsSetValue(DWORD dwTlsIndex, LPVOID lpTlsValue);
 
-// Counters shared by threads: each returns the value it left.
+// Values shared by threads. The first two return the value they left; the exchange returns the
+// value it found, and stores lExchange only if that was lComparand.
 LONG InterlockedIncrement(LONG volatile* lpAddend);
 LONG InterlockedDecrement(LONG volatile* lpAddend);
+LONG InterlockedCompareExchange(LONG volatile* lpDestination, LONG lExchange, LONG lComparand);
 
 #endif
 

@@ -111,7 +111,7 @@ void CenterDialog(HWND hWnd, HWND hWndOwner)
 
 CDialog::CDialog(UINT nIDTemplate, CWnd* pParentWnd)
     : m_nIDTemplate(nIDTemplate), m_pParentWnd(pParentWnd), m_bEnded(FALSE), m_nModalResult(-1),
-      m_pFirstAttached(nullptr)
+      m_bHideAnnounced(FALSE), m_bHiddenUnannounced(FALSE), m_pFirstAttached(nullptr)
 {
 }
 
@@ -144,6 +144,8 @@ INT_PTR CDialog::DoModal()
 
     m_bEnded = FALSE;
     m_nModalResult = -1;
+    m_bHideAnnounced = FALSE;
+    m_bHiddenUnannounced = FALSE;
     // The template has no WS_VISIBLE: the window stays hidden through the set-up and the centring.
     HWND hWnd = CreateDialogIndirectParamA(hInstance, pTemplate, hWndOwner, DialogProc,
                                            reinterpret_cast<LPARAM>(this));
@@ -173,38 +175,58 @@ INT_PTR CDialog::DoModal()
     return nResult;
 }
 
-// TRUE when a quit message ended the loop; its exit code goes to *pwQuitCode. The loop also
-// ends when the window is gone without the dialog having ended: its WM_NCDESTROY cleared m_hWnd.
+// TRUE when a quit message ended the loop; its exit code goes to *pwQuitCode. Whatever ends the
+// run is seen at once: the end is checked after every message, and the wait returns for a sent
+// message too (the peek then handles it), where GetMessage would handle it and go on waiting.
+// Nothing is posted to wake the loop, so nothing of the run can be left in the host's queue.
 BOOL CDialog::RunModalLoop(WPARAM* pwQuitCode)
 {
     BOOL bShown = m_hWnd != nullptr && (GetWindowLongA(m_hWnd, GWL_STYLE) & WS_VISIBLE) != 0;
-    while (!m_bEnded && m_hWnd != nullptr)
+    for (;;)
     {
+        if (IsModalRunOver())
+            return FALSE;
         MSG msg;
-        if (!bShown && !PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE))
+        if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
         {
-            ShowWindow(m_hWnd, SW_SHOWNORMAL);
-            bShown = TRUE;
+            // A sent message handled inside the peek may have ended the run.
+            if (IsModalRunOver())
+                return FALSE;
+            if (bShown)
+            {
+                MsgWaitForMultipleObjectsEx(0, nullptr, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+            }
+            else
+            {
+                ShowWindow(m_hWnd, SW_SHOWNORMAL);
+                bShown = TRUE;
+            }
             continue;
         }
-        const BOOL bGot = GetMessageA(&msg, nullptr, 0, 0);
-        if (bGot == 0)
+        if (msg.message == WM_QUIT)
         {
             *pwQuitCode = msg.wParam;
             return TRUE;
         }
-        if (bGot == -1)
-        {
-            m_nModalResult = -1;
-            return FALSE;
-        }
+        // A sent message inside the peek may have destroyed the window.
         if (m_hWnd == nullptr || !IsDialogMessageA(m_hWnd, &msg))
         {
             TranslateMessage(&msg);
             DispatchMessageA(&msg);
         }
     }
-    return FALSE;
+}
+
+// Over when the window is gone (its WM_NCDESTROY cleared m_hWnd, and the result stays -1), when
+// the dialog ended itself, or when it was hidden unannounced while it still exists: that is
+// the platform's EndDialog, which ends the run as Cancel.
+BOOL CDialog::IsModalRunOver()
+{
+    if (m_hWnd == nullptr)
+        return TRUE;
+    if (m_bHiddenUnannounced && !m_bEnded)
+        EndDialog(IDCANCEL);
+    return m_bEnded;
 }
 
 BOOL CDialog::UpdateData(BOOL bSaveAndValidate)
@@ -309,6 +331,17 @@ INT_PTR CALLBACK CDialog::DialogProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM
         {
             pDlg->OnCancel();
             return TRUE;
+        }
+        break;
+    case WM_SHOWWINDOW:
+        pDlg->m_bHideAnnounced = wParam == FALSE;
+        break;
+    case WM_WINDOWPOSCHANGED:
+        if ((reinterpret_cast<const WINDOWPOS*>(lParam)->flags & SWP_HIDEWINDOW) != 0)
+        {
+            if (!pDlg->m_bHideAnnounced)
+                pDlg->m_bHiddenUnannounced = TRUE;
+            pDlg->m_bHideAnnounced = FALSE;
         }
         break;
     case WM_NCDESTROY:

@@ -12,8 +12,9 @@ class CDialog : public CWnd
     CDialog(UINT nIDTemplate, CWnd* pParentWnd);
     ~CDialog() override;
 
-    // IDOK or IDCANCEL as the dialog ended; -1 when the template is missing, the window cannot be
-    // created or a quit message ends the run (the quit message is posted again).
+    // IDOK or IDCANCEL as the dialog ended (IDCANCEL too when the platform's EndDialog ended it);
+    // -1 when the template is missing, the window cannot be created, the window is destroyed
+    // from outside, or a quit message ends the run (the quit message is posted again).
     virtual INT_PTR DoModal();
 
     // Runs the exchange one way; FALSE when a step failed (its message has been shown).
@@ -40,10 +41,15 @@ class CDialog : public CWnd
     void ForgetControl(CWnd& control);
     void DetachControls();
     BOOL RunModalLoop(WPARAM* pwQuitCode);
+    BOOL IsModalRunOver();
 
     UINT m_nIDTemplate;
     CWnd* m_pParentWnd;
     BOOL m_bEnded;
     int m_nModalResult;
+    // A hide that WM_SHOWWINDOW announced, and one that came unannounced: the platform's
+    // EndDialog hides the window without a word, its other hides say so first.
+    BOOL m_bHideAnnounced;
+    BOOL m_bHiddenUnannounced;
     CWnd* m_pFirstAttached;
 };

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace sim
@@ -17,6 +18,10 @@ HDC CreateSurface(int nWidth, int nHeight, uint32_t uFill);
 void DestroySurface(HDC hdc);
 uint32_t GetSurfacePixel(HDC hdc, int x, int y);
 void SetSurfacePixel(HDC hdc, int x, int y, uint32_t uPixel);
+
+// Runs fnAction once, on the thread that copies, right after the nth BitBlt from now (1 = the
+// next), as another thread acting at that moment would; an empty action removes it.
+void RunAfterBitBlt(size_t nCopies, std::function<void()> fnAction);
 
 // The log of the calls the core made, in order.
 enum class CallKind
@@ -72,6 +77,10 @@ size_t CountQueuedMessages();
 bool GetPendingQuit(int* pnExitCode);
 // Empties the calling thread's queue and drops its quit request.
 void ResetQueue();
+
+// Runs fnAction once, on the thread that made the call, right after the next interlocked call
+// that changes the value it works on: the other thread's steps at that exact point.
+void RunAfterNextInterlockedChange(std::function<void()> fnAction);
 
 // The heap: the nth allocation from now fails (1 = the next), 0 = none fails.
 void FailAllocationAfter(long nAllocations);

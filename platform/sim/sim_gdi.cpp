@@ -18,6 +18,43 @@ namespace
 // Only these have pixels; any other handle is a device whose copies do nothing.
 std::set<HDC> g_surfaces;
 
+// The copies still to make before the hook runs; 0 when none is set.
+size_t g_nCopiesBeforeHook = 0;
+std::function<void()> g_fnAfterCopy;
+
+BOOL CopyPixels(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, DWORD rop)
+{
+    if (g_surfaces.count(hdc) == 0 || g_surfaces.count(hdcSrc) == 0 || rop != SRCCOPY)
+        return FALSE;
+    // Pixels outside either surface are left alone, as a device clips to its bounds.
+    for (long long row = 0; row < cy; ++row)
+    {
+        long long yd = static_cast<long long>(y) + row;
+        long long ys = static_cast<long long>(y1) + row;
+        if (yd < 0 || yd >= hdc->nHeight || ys < 0 || ys >= hdcSrc->nHeight)
+            continue;
+        for (long long col = 0; col < cx; ++col)
+        {
+            long long xd = static_cast<long long>(x) + col;
+            long long xs = static_cast<long long>(x1) + col;
+            if (xd < 0 || xd >= hdc->nWidth || xs < 0 || xs >= hdcSrc->nWidth)
+                continue;
+            hdc->pixels[static_cast<size_t>(yd * hdc->nWidth + xd)] =
+                hdcSrc->pixels[static_cast<size_t>(ys * hdcSrc->nWidth + xs)];
+        }
+    }
+    return TRUE;
+}
+
+void CountCopyForHook()
+{
+    if (g_nCopiesBeforeHook == 0 || --g_nCopiesBeforeHook != 0)
+        return;
+    std::function<void()> fnAction = std::move(g_fnAfterCopy);
+    g_fnAfterCopy = nullptr;
+    fnAction();
+}
+
 } // namespace
 
 namespace sim
@@ -49,6 +86,12 @@ void SetSurfacePixel(HDC hdc, int x, int y, uint32_t uPixel)
     hdc->pixels[static_cast<size_t>(y) * hdc->nWidth + x] = uPixel;
 }
 
+void RunAfterBitBlt(size_t nCopies, std::function<void()> fnAction)
+{
+    g_nCopiesBeforeHook = fnAction ? nCopies : 0;
+    g_fnAfterCopy = std::move(fnAction);
+}
+
 } // namespace sim
 
 BOOL BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, DWORD rop)
@@ -68,26 +111,9 @@ BOOL BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, D
         call.dwRop = rop;
         sim::LogCall(call);
     }
-    if (g_surfaces.count(hdc) == 0 || g_surfaces.count(hdcSrc) == 0 || rop != SRCCOPY)
-        return FALSE;
-    // Pixels outside either surface are left alone, as a device clips to its bounds.
-    for (long long row = 0; row < cy; ++row)
-    {
-        long long yd = static_cast<long long>(y) + row;
-        long long ys = static_cast<long long>(y1) + row;
-        if (yd < 0 || yd >= hdc->nHeight || ys < 0 || ys >= hdcSrc->nHeight)
-            continue;
-        for (long long col = 0; col < cx; ++col)
-        {
-            long long xd = static_cast<long long>(x) + col;
-            long long xs = static_cast<long long>(x1) + col;
-            if (xd < 0 || xd >= hdc->nWidth || xs < 0 || xs >= hdcSrc->nWidth)
-                continue;
-            hdc->pixels[static_cast<size_t>(yd * hdc->nWidth + xd)] =
-                hdcSrc->pixels[static_cast<size_t>(ys * hdcSrc->nWidth + xs)];
-        }
-    }
-    return TRUE;
+    BOOL bCopied = CopyPixels(hdc, x, y, cx, cy, hdcSrc, x1, y1, rop);
+    CountCopyForHook();
+    return bCopied;
 }
 
 BOOL OffsetRect(LPRECT lprc, int dx, int dy)

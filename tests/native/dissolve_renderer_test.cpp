@@ -1,5 +1,6 @@
 // The transition against the stand-in: grid, order, batches, aborts, nesting and failures.
 #include "dissolve/abort_flag.h"
+#include "dissolve/dissolve_block.h"
 #include "dissolve/dissolve_random.h"
 #include "dissolve/dissolve_renderer.h"
 #include "settings_text/transition_settings.h"
@@ -214,7 +215,7 @@ TEST_F(DissolveRendererTest, DelayZeroNeverWaits)
     EXPECT_EQ(10000u, LoggedCopies().size());
     EXPECT_EQ(0u, sim::CountLoggedCalls(sim::CallKind::GetTickCount));
     EXPECT_EQ(1u, sim::CountQueuedMessages()) << "the click was taken from the queue";
-    EXPECT_EQ(TRUE, g_bContinueTransition);
+    EXPECT_EQ(TRUE, ShouldContinueTransition());
     sim::DestroyTestWindow(hwnd);
 }
 
@@ -318,15 +319,32 @@ TEST_F(DissolveRendererTest, AbortInKthWaitLeavesHundredTimesKCopies)
         std::string strCase =
             "message " + std::to_string(c.message) + " in wait " + std::to_string(c.nWait);
         EXPECT_TRUE(CallLogMatches(strCase.c_str(), expected.Calls()));
-        EXPECT_EQ(FALSE, g_bContinueTransition);
+        EXPECT_EQ(FALSE, ShouldContinueTransition());
 
         // The next transition runs in full.
         sim::ClearLog();
         Transition(160, 100, "4,0");
         EXPECT_EQ(1000u, LoggedCopies().size());
-        EXPECT_EQ(TRUE, g_bContinueTransition);
+        EXPECT_EQ(TRUE, ShouldContinueTransition());
     }
     sim::DestroyTestWindow(hwnd);
+}
+
+// A click on another thread cuts the batch being copied short: the copies stop at the next block,
+// not at the end of the batch. The hook clears the state right after the k-th copy.
+TEST_F(DissolveRendererTest, ClickDuringABatchStopsTheCopiesAtTheNextBlock)
+{
+    const size_t kCopiesBeforeClick[] = {1, 37, 99, 100, 101, 250};
+    for (size_t nCopies : kCopiesBeforeClick)
+    {
+        SCOPED_TRACE(testing::Message() << "click after copy " << nCopies);
+        sim::ClearLog();
+        sim::RunAfterBitBlt(nCopies, [] { CutTransitionsShort(); });
+        Transition(160, 100, "4,3"); // 1,000 blocks
+        sim::RunAfterBitBlt(0, nullptr);
+        EXPECT_EQ(nCopies, LoggedCopies().size());
+        EXPECT_EQ(FALSE, ShouldContinueTransition());
+    }
 }
 
 // The pages themselves: run to its end, the destination shows the source inside the page and its
@@ -418,7 +436,7 @@ LRESULT CALLBACK StartNestedTransition(HWND, UINT message, WPARAM, LPARAM)
 {
     if (message == WM_USER)
     {
-        EXPECT_EQ(1, g_nRunningTransitions);
+        EXPECT_EQ(1, g_lTransitionState & kRunningTransitionsMask);
         Transition(160, 100, "4,3", 0, 0, kNestedDest);
     }
     return 0;
@@ -444,7 +462,7 @@ TEST_F(DissolveRendererTest, NestedTransitionSharesTheAbortFlag)
         SCOPED_TRACE(c.pszName);
         sim::ClearLog();
         sim::ResetQueue();
-        g_bContinueTransition = TRUE;
+        g_lTransitionState = 0;
         HWND hwnd = sim::CreateTestWindow(StartNestedTransition);
         DWORD dwStart = sim::ReadTickCount();
         sim::PostMessageAtTick(dwStart + c.dwNestedAt, hwnd, WM_USER, 0, 0);
@@ -452,8 +470,8 @@ TEST_F(DissolveRendererTest, NestedTransitionSharesTheAbortFlag)
         Transition(160, 100, "4,3");
         EXPECT_EQ(c.nOuterCopies, LoggedCopies(kDest, false).size());
         EXPECT_EQ(c.nNestedCopies, LoggedCopies(kNestedDest, false).size());
-        EXPECT_EQ(FALSE, g_bContinueTransition);
-        EXPECT_EQ(0, g_nRunningTransitions);
+        EXPECT_EQ(FALSE, ShouldContinueTransition());
+        EXPECT_EQ(0, g_lTransitionState & kRunningTransitionsMask);
         EXPECT_EQ(dwStart + c.dwTicks, sim::ReadTickCount());
         sim::DestroyTestWindow(hwnd);
     }
@@ -501,16 +519,53 @@ TEST_F(DissolveRendererTest, CallWhileAnotherThreadRunsKeepsTheClearedFlag)
     if (bEntered)
     {
         sim::ClearLog();
-        g_bContinueTransition = FALSE;
+        CutTransitionsShort();
         Transition(160, 100, "4,0");
         EXPECT_EQ(0u, LoggedCopies(kDest, false).size()) << "the flag was set again";
-        EXPECT_EQ(FALSE, g_bContinueTransition);
+        EXPECT_EQ(FALSE, ShouldContinueTransition());
     }
     release.set_value();
     other.join();
     g_pHeld = nullptr;
     ASSERT_TRUE(bEntered) << "the other thread's transition never reached its wait";
-    EXPECT_EQ(0, g_nRunningTransitions);
+    EXPECT_EQ(0, g_lTransitionState & kRunningTransitionsMask);
+
+    sim::ClearLog();
+    Transition(160, 100, "4,0");
+    EXPECT_EQ(1000u, LoggedCopies(kDest, false).size()) << "the next call";
+}
+
+// The race of the re-arm: this thread's transition is the first to count itself, and at that
+// very point another thread's transition starts, takes a click in its first wait and ends. The
+// click came after this transition counted itself, so it must stop this one too.
+TEST_F(DissolveRendererTest, ClickOnAnotherThreadRightAfterTheCountInIsKept)
+{
+    size_t nOtherCopies = 0;
+    bool bOtherRan = false;
+    sim::RunAfterNextInterlockedChange(
+        [&]
+        {
+            std::thread other(
+                [&]
+                {
+                    HWND hwnd = sim::CreateTestWindow(nullptr);
+                    PostMessageA(hwnd, WM_LBUTTONDOWN, 0, 0);
+                    size_t nBefore = LoggedCopies(kNestedDest, false).size();
+                    Transition(160, 100, "4,3", 0, 0, kNestedDest);
+                    nOtherCopies = LoggedCopies(kNestedDest, false).size() - nBefore;
+                    sim::DestroyTestWindow(hwnd);
+                    sim::ResetQueue();
+                    bOtherRan = true;
+                });
+            other.join();
+        });
+    Transition(160, 100, "4,0");
+    sim::RunAfterNextInterlockedChange(nullptr);
+    ASSERT_TRUE(bOtherRan) << "the hook never ran";
+    EXPECT_EQ(100u, nOtherCopies) << "the other thread's transition, clicked in its first wait";
+    EXPECT_EQ(0u, LoggedCopies(kDest, false).size()) << "the click was undone by the re-arm";
+    EXPECT_EQ(FALSE, ShouldContinueTransition());
+    EXPECT_EQ(0, g_lTransitionState & kRunningTransitionsMask);
 
     sim::ClearLog();
     Transition(160, 100, "4,0");
@@ -581,6 +636,35 @@ TEST_F(DissolveRendererTest, RequestsLargerThanTheHeapGivesCopyNothing)
         EXPECT_EQ(c.nRequests, sim::CountAllocationRequests() - nBefore);
         EXPECT_EQ(nLive, sim::CountLiveAllocations());
         EXPECT_TRUE(sim::GetLog().empty()) << "copied or waited after a failure";
+    }
+}
+
+// The list's pointers and the records of a grid that needs more than the 2 GB of a 32-bit
+// process are never asked for; one that just fits is (one row of blocks of 4, so the count is
+// exact). The heap here refuses the list, so the fitting grid costs one request.
+TEST_F(DissolveRendererTest, GridPastTwoGigabytesAsksTheHeapForNothing)
+{
+    const int64_t nMostBlocks =
+        (int64_t{1} << 31) / static_cast<int64_t>(sizeof(CObject*) + sizeof(CDissolveBlock));
+    struct LimitCase
+    {
+        const char* pszName;
+        int64_t nBlocks;
+        long nRequests;
+    };
+    // name, blocks in the row, requests made
+    const LimitCase kCases[] = {
+        {"the most blocks that fit", nMostBlocks, 1},
+        {"one block more", nMostBlocks + 1, 0},
+    };
+    sim::SetAllocationLimit(1 << 20);
+    for (const LimitCase& c : kCases)
+    {
+        SCOPED_TRACE(c.pszName);
+        long nBefore = sim::CountAllocationRequests();
+        Transition(static_cast<int>(c.nBlocks * 4), 4, "4,1");
+        EXPECT_EQ(c.nRequests, sim::CountAllocationRequests() - nBefore);
+        EXPECT_TRUE(sim::GetLog().empty()) << "copied or waited";
     }
 }
 

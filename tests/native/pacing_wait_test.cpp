@@ -58,7 +58,7 @@ TEST_F(PacingWaitTest, DelayZeroTouchesNothing)
     const ExpectedCall kNoCalls[] = {EndOfCalls()};
     EXPECT_TRUE(CallLogMatches("delay 0", kNoCalls));
     EXPECT_EQ(1u, sim::CountQueuedMessages());
-    EXPECT_EQ(TRUE, g_bContinueTransition);
+    EXPECT_EQ(TRUE, ShouldContinueTransition());
 }
 
 struct EndCase
@@ -176,7 +176,7 @@ TEST_F(PacingWaitTest, SwallowsTheInputSetAndClearsTheFlagOnClickOrSpace)
         SCOPED_TRACE(c.pszName);
         sim::ClearLog();
         s_received.clear();
-        g_bContinueTransition = TRUE;
+        g_lTransitionState = 0;
         const DWORD dwStart = sim::ReadTickCount();
         PostMessageA(m_hwnd, c.message, c.wParam, 0);
         WaitAndPumpMessages(2);
@@ -191,7 +191,7 @@ TEST_F(PacingWaitTest, SwallowsTheInputSetAndClearsTheFlagOnClickOrSpace)
         EXPECT_TRUE(CallLogMatches(c.pszName, expected.Calls()));
         EXPECT_EQ(0u, sim::CountQueuedMessages());
         EXPECT_EQ(c.bDropped ? 0u : 1u, s_received.size());
-        EXPECT_EQ(c.bClearsFlag ? FALSE : TRUE, g_bContinueTransition);
+        EXPECT_EQ(c.bClearsFlag ? FALSE : TRUE, ShouldContinueTransition());
     }
 }
 
@@ -211,7 +211,7 @@ TEST_F(PacingWaitTest, SpaceUpAfterSpaceDownStillReachesTheHost)
                                CCallSequence().Then(kTakenInTurn).ThenIdleChecks(1000, 4).Calls()));
     ASSERT_EQ(1u, s_received.size());
     EXPECT_EQ(static_cast<UINT>(WM_KEYUP), s_received[0].message);
-    EXPECT_EQ(FALSE, g_bContinueTransition);
+    EXPECT_EQ(FALSE, ShouldContinueTransition());
 }
 
 struct QuitCase

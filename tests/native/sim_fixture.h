@@ -20,7 +20,7 @@ class SimTest : public ::testing::Test
         sim::SetCalendarTime(1);
         sim::FailAllocationAfter(0);
         sim::SetAllocationLimit(sim::kDefaultAllocationLimit);
-        g_bContinueTransition = TRUE;
+        g_lTransitionState = 0;
         m_nLiveAtStart = sim::CountLiveAllocations();
     }
 

@@ -72,7 +72,7 @@ void CopyBlock(const CDissolveBlock& block, HDC hdcDest, HDC hdcSrc, INT nOffset
 void RunListRemovalReveal(HDC hdcDest, HDC hdcSrc, INT nWidth, INT nHeight, INT nOffsetX,
                           INT nOffsetY, INT nBlockSize, INT nDelay)
 {
-    CTransitionNesting nesting;
+    CRunningTransition running;
     nWidth = std::max(nWidth, 0);
     nHeight = std::max(nHeight, 0);
     int64_t nBlocks = static_cast<int64_t>(CountBlocksCovering(nWidth, nBlockSize)) *
@@ -93,11 +93,11 @@ void RunListRemovalReveal(HDC hdcDest, HDC hdcSrc, INT nWidth, INT nHeight, INT 
     INT nRemaining = list.GetSize();
     for (;;)
     {
-        if (!g_bContinueTransition)
+        if (!ShouldContinueTransition())
             return;
         for (INT nBatch = 0; nBatch < kBlocksPerBatch; ++nBatch)
         {
-            if (nRemaining == 0 || !g_bContinueTransition)
+            if (nRemaining == 0 || !ShouldContinueTransition())
                 break;
             INT nIndex = DrawBlockIndex(nRemaining);
             CObject* pBlock = list.GetAt(nIndex);

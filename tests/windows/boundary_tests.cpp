@@ -186,6 +186,7 @@ const Import kAllowedImports[] = {
     {"user32.dll", "IsWindowVisible"},
     {"user32.dll", "MessageBoxA"},
     {"user32.dll", "MonitorFromWindow"},
+    {"user32.dll", "MsgWaitForMultipleObjectsEx"},
     {"user32.dll", "PeekMessageA"},
     {"user32.dll", "PostQuitMessage"},
     {"user32.dll", "SendMessageA"},

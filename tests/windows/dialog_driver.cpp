@@ -44,10 +44,11 @@ BOOL CALLBACK FindDialogProc(HWND hWnd, LPARAM lParam)
     return FALSE;
 }
 
-HWND FindThreadDialog(const std::string& strCaption, bool bVisibleOnly)
+HWND FindThreadDialog(const std::string& strCaption, bool bVisibleOnly,
+                      DWORD dwThreadId = GetCurrentThreadId())
 {
     FindDialog find = {&strCaption, bVisibleOnly, nullptr};
-    EnumThreadWindows(GetCurrentThreadId(), FindDialogProc, reinterpret_cast<LPARAM>(&find));
+    EnumThreadWindows(dwThreadId, FindDialogProc, reinterpret_cast<LPARAM>(&find));
     return find.hWndFound;
 }
 
@@ -236,6 +237,72 @@ void CDialogDriver::EndEveryLoop()
 {
     m_bTimedOut = true;
     PostQuitMessage(kDeadlineQuitCode);
+}
+
+CDialogFromAnotherThread::CDialogFromAnotherThread(const char* pszDialogCaption,
+                                                   std::function<void(HWND)> fnAction,
+                                                   DWORD dwDeadlineMs)
+    : m_strDialogCaption(pszDialogCaption), m_fnAction(std::move(fnAction)),
+      m_dwDeadlineMs(dwDeadlineMs), m_dwCallerThreadId(GetCurrentThreadId()),
+      m_hReturned(CreateEventA(nullptr, TRUE, FALSE, nullptr)),
+      m_hThread(CreateThread(nullptr, 0, ThreadProc, this, 0, nullptr))
+{
+    if (m_hReturned == nullptr || m_hThread == nullptr)
+        ADD_FAILURE() << "the other thread did not start, error " << GetLastError();
+}
+
+CDialogFromAnotherThread::~CDialogFromAnotherThread()
+{
+    CallReturned();
+    if (m_hThread != nullptr)
+        CloseHandle(m_hThread);
+    if (m_hReturned != nullptr)
+        CloseHandle(m_hReturned);
+}
+
+// The other thread may be sending this one a message (reading a window's text) as it is told;
+// those are answered while it is waited for, and nothing posted is taken.
+void CDialogFromAnotherThread::CallReturned()
+{
+    if (m_hReturned != nullptr)
+        SetEvent(m_hReturned);
+    if (m_hThread == nullptr)
+        return;
+    while (MsgWaitForMultipleObjects(1, &m_hThread, FALSE, INFINITE, QS_SENDMESSAGE) ==
+           WAIT_OBJECT_0 + 1)
+    {
+        MSG msg;
+        PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    }
+}
+
+DWORD WINAPI CDialogFromAnotherThread::ThreadProc(LPVOID pParam)
+{
+    static_cast<CDialogFromAnotherThread*>(pParam)->Run();
+    return 0;
+}
+
+// Polls rather than hooks: a hook or a timer on the calling thread would be something else
+// reaching it.
+void CDialogFromAnotherThread::Run()
+{
+    const DWORD dwStart = GetTickCount();
+    HWND hWndDialog = nullptr;
+    while (hWndDialog == nullptr && GetTickCount() - dwStart < m_dwDeadlineMs)
+    {
+        if (WaitForSingleObject(m_hReturned, 10) == WAIT_OBJECT_0)
+            return;
+        hWndDialog = FindThreadDialog(m_strDialogCaption, true, m_dwCallerThreadId);
+    }
+    if (hWndDialog != nullptr)
+    {
+        m_fnAction(hWndDialog);
+        m_bActed = true;
+        if (WaitForSingleObject(m_hReturned, m_dwDeadlineMs) == WAIT_OBJECT_0)
+            return;
+    }
+    m_bMissedDeadline = true;
+    PostThreadMessageA(m_dwCallerThreadId, WM_QUIT, CDialogDriver::kDeadlineQuitCode, 0);
 }
 
 DriverStep SetText(int nId, const std::string& strText)

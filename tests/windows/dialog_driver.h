@@ -85,6 +85,48 @@ class CDialogDriver
     bool m_bTimedOut = false;
 };
 
+// Acts on a dialog of the calling thread from a thread of its own, so that nothing but what it
+// sends reaches the dialog's thread, then waits for the call that runs the dialog to return.
+// If the dialog does not show within dwDeadlineMs, or the call has not returned dwDeadlineMs
+// after the action, it posts the calling thread the driver's deadline quit message.
+class CDialogFromAnotherThread
+{
+  public:
+    CDialogFromAnotherThread(const char* pszDialogCaption,
+                             std::function<void(HWND hWndDialog)> fnAction,
+                             DWORD dwDeadlineMs = CDialogDriver::kEndGraceMs);
+    // Waits for the other thread.
+    ~CDialogFromAnotherThread();
+
+    CDialogFromAnotherThread(const CDialogFromAnotherThread&) = delete;
+    CDialogFromAnotherThread& operator=(const CDialogFromAnotherThread&) = delete;
+
+    // The test says so as soon as the call has returned; then the results below hold.
+    void CallReturned();
+
+    bool Acted() const
+    {
+        return m_bActed;
+    }
+    bool MissedDeadline() const
+    {
+        return m_bMissedDeadline;
+    }
+
+  private:
+    static DWORD WINAPI ThreadProc(LPVOID pParam);
+    void Run();
+
+    std::string m_strDialogCaption;
+    std::function<void(HWND)> m_fnAction;
+    DWORD m_dwDeadlineMs;
+    DWORD m_dwCallerThreadId;
+    HANDLE m_hReturned;
+    HANDLE m_hThread;
+    bool m_bActed = false;
+    bool m_bMissedDeadline = false;
+};
+
 // Steps.
 DriverStep SetText(int nId, const std::string& strText);
 DriverStep Click(int nId);          // BM_CLICK posted to the button

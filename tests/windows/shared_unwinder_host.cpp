@@ -5,6 +5,7 @@
 //   FOLDER: the folder beside this program holding the DLL, or "-" to load none.
 //   CASE: count | list-size | records | list-refused | index-refused
 #include "tests/windows/support/dib_surface.h"
+#include "tests/windows/support/import_patch.h"
 #include "tests/windows/support/plugin_library.h"
 #include "tests/windows/support/program_folder.h"
 
@@ -77,58 +78,6 @@ BOOL WINAPI CountingHeapFree(HANDLE hHeap, DWORD dwFlags, LPVOID pMemory)
     return g_pfnHeapFree(hHeap, dwFlags, pMemory);
 }
 
-// Points the module's import slot of a kernel32 function at pfnNew; the old target in *ppfnOld.
-bool PatchImport(HMODULE hModule, const char* pszFunction, void* pfnNew, void** ppfnOld)
-{
-    BYTE* pBase = reinterpret_cast<BYTE*>(hModule);
-    const IMAGE_DOS_HEADER* pDos = reinterpret_cast<const IMAGE_DOS_HEADER*>(pBase);
-    const IMAGE_NT_HEADERS* pNt = reinterpret_cast<const IMAGE_NT_HEADERS*>(pBase + pDos->e_lfanew);
-    const IMAGE_DATA_DIRECTORY& imports =
-        pNt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-    const IMAGE_IMPORT_DESCRIPTOR* pDescriptor =
-        reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(pBase + imports.VirtualAddress);
-    for (; pDescriptor->Name != 0; ++pDescriptor)
-    {
-        if (lstrcmpiA(reinterpret_cast<const char*>(pBase + pDescriptor->Name), "kernel32.dll") !=
-            0)
-            continue;
-        const IMAGE_THUNK_DATA* pName =
-            reinterpret_cast<const IMAGE_THUNK_DATA*>(pBase + pDescriptor->OriginalFirstThunk);
-        IMAGE_THUNK_DATA* pSlot =
-            reinterpret_cast<IMAGE_THUNK_DATA*>(pBase + pDescriptor->FirstThunk);
-        for (; pName->u1.AddressOfData != 0; ++pName, ++pSlot)
-        {
-            if (IMAGE_SNAP_BY_ORDINAL(pName->u1.Ordinal))
-                continue;
-            const IMAGE_IMPORT_BY_NAME* pByName =
-                reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(pBase + pName->u1.AddressOfData);
-            if (lstrcmpA(reinterpret_cast<const char*>(pByName->Name), pszFunction) != 0)
-                continue;
-            DWORD dwProtect = 0;
-            if (!VirtualProtect(&pSlot->u1.Function, sizeof(pSlot->u1.Function), PAGE_READWRITE,
-                                &dwProtect))
-                return false;
-            *ppfnOld = reinterpret_cast<void*>(pSlot->u1.Function);
-            pSlot->u1.Function = reinterpret_cast<ULONG_PTR>(pfnNew);
-            VirtualProtect(&pSlot->u1.Function, sizeof(pSlot->u1.Function), dwProtect, &dwProtect);
-            return true;
-        }
-    }
-    return false;
-}
-
-bool CountModuleHeap(HMODULE hModule)
-{
-    void* pfnAlloc = nullptr;
-    void* pfnFree = nullptr;
-    if (!PatchImport(hModule, "HeapAlloc", reinterpret_cast<void*>(CountingHeapAlloc), &pfnAlloc) ||
-        !PatchImport(hModule, "HeapFree", reinterpret_cast<void*>(CountingHeapFree), &pfnFree))
-        return false;
-    g_pfnHeapAlloc = reinterpret_cast<PFN_HEAPALLOC>(pfnAlloc);
-    g_pfnHeapFree = reinterpret_cast<PFN_HEAPFREE>(pfnFree);
-    return true;
-}
-
 void ResetCounts(LONG nRefuseRequest)
 {
     LONG nLive = g_counts.nLive;
@@ -156,7 +105,7 @@ struct Case
 const Case kCases[] = {
     {"count", INT_MAX, INT_MAX, "4,0", ERefuse::kNone},   // blocks beyond 32 bits
     {"list-size", 131072, 131072, "4,0", ERefuse::kNone}, // 2^30 entries: 2^32 bytes
-    {"records", 46341, 46341, "4,0", ERefuse::kNone},     // 20 bytes a record, near 2 GB
+    {"records", 37836, 37836, "4,0", ERefuse::kNone},     // 24 bytes a block, just under 2 GB
     {"list-refused", 400, 400, "4,0", ERefuse::kFirst},   // the list's storage
     {"index-refused", 400, 400, "4,0", ERefuse::kLast},   // after the list and the records
 };
@@ -192,11 +141,18 @@ int RunCase(const CPluginLibrary& library, const Case& c)
 {
     PFN_KVPLG_TRANSITION_DOPAGETRANSITION pfnTransition = library.FindTransition();
     PFN_KVPLG_GETTEXT pfnGetName = library.Find<PFN_KVPLG_GETTEXT>("kvPlg_GetPluginName");
-    if (pfnTransition == nullptr || pfnGetName == nullptr || !CountModuleHeap(library.Handle()))
+    CImportPatch heapAlloc(library.Handle(), "kernel32.dll", "HeapAlloc",
+                           reinterpret_cast<void*>(CountingHeapAlloc));
+    CImportPatch heapFree(library.Handle(), "kernel32.dll", "HeapFree",
+                          reinterpret_cast<void*>(CountingHeapFree));
+    if (pfnTransition == nullptr || pfnGetName == nullptr || !heapAlloc.IsActive() ||
+        !heapFree.IsActive())
     {
         Say("module: entry points or imports not found\n");
         return 2;
     }
+    g_pfnHeapAlloc = heapAlloc.Original<PFN_HEAPALLOC>();
+    g_pfnHeapFree = heapFree.Original<PFN_HEAPFREE>();
     const DWORD kDestFill = 0x00123456;
     CDibSurface dest(kSurfaceSize, kSurfaceSize);
     CDibSurface source(kSurfaceSize, kSurfaceSize);

@@ -133,7 +133,7 @@ struct FailureCase
 const FailureCase kCases[] = {
     {"count", "2147483647x2147483647 \"4,0\"", 0, "under 1 GiB"}, // asks for nothing
     {"list-size", "131072x131072 \"4,0\"", 0, "under 1 GiB"},     // asks for nothing
-    {"records", "46341x46341 \"4,0\"", 1, "1 GiB or more"},       // the address space ends
+    {"records", "37836x37836 \"4,0\"", 1, "1 GiB or more"},       // the address space ends
     {"list-refused", "400x400 \"4,0\"", 1, "under 1 GiB"},        // the first request
     {"index-refused", "400x400 \"4,0\"", 1, "under 1 GiB"},       // the last request
 };

@@ -2,6 +2,7 @@
 // posted input, the quit request, and reloading the module.
 #include "tests/windows/support/bmp_file.h"
 #include "tests/windows/support/dib_surface.h"
+#include "tests/windows/support/import_patch.h"
 #include "tests/windows/support/plugin_library.h"
 #include "tests/windows/support/program_folder.h"
 #include "tests/windows/support/window_class.h"
@@ -306,6 +307,140 @@ TEST_F(TransitionTest, TransitionOnAnotherThreadDoesNotUndoAClick)
     Transition(140, 70, 0, 0, "7,0");
     EXPECT_EQ(200, CountCopiedBlocks(140, 70, 7, &bRestUntouched))
         << "the next call" << SavedSurface(m_dest, "next call");
+}
+
+// What the module asks of the heap, and the blocks it copies, seen through its imports. The
+// copies go nowhere: the grids here are far larger than any surface a test could hold.
+typedef LPVOID(WINAPI* PFN_HEAPALLOC)(HANDLE hHeap, DWORD dwFlags, SIZE_T cbBytes);
+typedef BOOL(WINAPI* PFN_HEAPFREE)(HANDLE hHeap, DWORD dwFlags, LPVOID pMemory);
+
+struct ModuleCalls
+{
+    LONG nHeapRequests = 0;
+    SIZE_T cbHeapRequested = 0;
+    LONG nHeapLive = 0;
+    LONG nCopies = 0;
+    LONG nStrayCopies = 0; // not one whole block of the grid, or one copied twice
+    int nBlockSize = 4;
+    int nColumns = 0;
+    int nRows = 0;
+    std::vector<bool> copied; // by grid position
+};
+
+ModuleCalls g_calls;
+PFN_HEAPALLOC g_pfnHeapAlloc = nullptr;
+PFN_HEAPFREE g_pfnHeapFree = nullptr;
+
+LPVOID WINAPI CountingHeapAlloc(HANDLE hHeap, DWORD dwFlags, SIZE_T cbBytes)
+{
+    ++g_calls.nHeapRequests;
+    g_calls.cbHeapRequested += cbBytes;
+    LPVOID pMemory = g_pfnHeapAlloc(hHeap, dwFlags, cbBytes);
+    if (pMemory != nullptr)
+        ++g_calls.nHeapLive;
+    return pMemory;
+}
+
+BOOL WINAPI CountingHeapFree(HANDLE hHeap, DWORD dwFlags, LPVOID pMemory)
+{
+    if (pMemory != nullptr)
+        --g_calls.nHeapLive;
+    return g_pfnHeapFree(hHeap, dwFlags, pMemory);
+}
+
+BOOL WINAPI RecordingBitBlt(HDC, int x, int y, int cx, int cy, HDC, int, int, DWORD)
+{
+    ++g_calls.nCopies;
+    const int nSize = g_calls.nBlockSize;
+    const int nColumn = x / nSize;
+    const int nRow = y / nSize;
+    if (x % nSize != 0 || y % nSize != 0 || cx != nSize || cy != nSize ||
+        nColumn >= g_calls.nColumns || nRow >= g_calls.nRows ||
+        g_calls.copied[static_cast<size_t>(nRow) * g_calls.nColumns + nColumn])
+    {
+        ++g_calls.nStrayCopies;
+        return TRUE;
+    }
+    g_calls.copied[static_cast<size_t>(nRow) * g_calls.nColumns + nColumn] = true;
+    return TRUE;
+}
+
+struct GridCall
+{
+    PFN_KVPLG_TRANSITION_DOPAGETRANSITION pfnTransition;
+    int nWidth, nHeight;
+    char szSettings[8];
+};
+
+DWORD WINAPI RunGridCall(LPVOID pParam)
+{
+    GridCall* pCall = static_cast<GridCall*>(pParam);
+    pCall->pfnTransition(nullptr, nullptr, pCall->nWidth, pCall->nHeight, 0, 0, 0,
+                         pCall->szSettings);
+    return 0;
+}
+
+struct GridCase
+{
+    const char* pszName;
+    int nWidth, nHeight; // at "4,0"
+    bool bFits;          // its list and records fit in 2 GB
+    DWORD dwDeadlineMs;  // for the call to return
+};
+
+// name, size, whether it fits, how long the call may take
+const GridCase kGridCases[] = {
+    {"46341x46341: 134 million blocks, 3.2 GB", 46341, 46341, false, 1000},
+    {"65536x32768: 2^27 blocks, 3.2 GB", 65536, 32768, false, 1000},
+    {"8192x8192: 4.2 million blocks, 100 MB", 8192, 8192, true, 20000},
+};
+
+// A grid whose list and records could never fit in a 32-bit process takes nothing from the
+// host: the call returns at once, copies nothing and asks the heap for nothing. One that fits
+// still copies every block once and gives back all it took.
+TEST_F(TransitionTest, GridPastTwoGigabytesTakesNothingFromTheHost)
+{
+    CImportPatch heapAlloc(m_library.Handle(), "kernel32.dll", "HeapAlloc",
+                           reinterpret_cast<void*>(CountingHeapAlloc));
+    CImportPatch heapFree(m_library.Handle(), "kernel32.dll", "HeapFree",
+                          reinterpret_cast<void*>(CountingHeapFree));
+    CImportPatch bitBlt(m_library.Handle(), "gdi32.dll", "BitBlt",
+                        reinterpret_cast<void*>(RecordingBitBlt));
+    ASSERT_TRUE(heapAlloc.IsActive() && heapFree.IsActive() && bitBlt.IsActive())
+        << "the module's imports of HeapAlloc, HeapFree and BitBlt were not found";
+    g_pfnHeapAlloc = heapAlloc.Original<PFN_HEAPALLOC>();
+    g_pfnHeapFree = heapFree.Original<PFN_HEAPFREE>();
+
+    for (const GridCase& c : kGridCases)
+    {
+        SCOPED_TRACE(c.pszName);
+        g_calls = ModuleCalls();
+        g_calls.nColumns = (c.nWidth + 3) / 4;
+        g_calls.nRows = (c.nHeight + 3) / 4;
+        if (c.bFits)
+            g_calls.copied.assign(static_cast<size_t>(g_calls.nColumns) * g_calls.nRows, false);
+        GridCall call = {m_pfnTransition, c.nWidth, c.nHeight, "4,0"};
+        HANDLE hThread = CreateThread(nullptr, 0, RunGridCall, &call, 0, nullptr);
+        ASSERT_NE(nullptr, hThread);
+        const DWORD dwWait = WaitForSingleObject(hThread, c.dwDeadlineMs);
+        EXPECT_EQ(WAIT_OBJECT_0, dwWait) << "still running after " << c.dwDeadlineMs << " ms";
+        // Counted to the end either way, so that the next case starts clean.
+        WaitForSingleObject(hThread, INFINITE);
+        CloseHandle(hThread);
+
+        EXPECT_EQ(0, g_calls.nHeapLive) << "heap blocks still held after the call";
+        if (c.bFits)
+        {
+            EXPECT_EQ(g_calls.nColumns * g_calls.nRows, g_calls.nCopies);
+            EXPECT_EQ(0, g_calls.nStrayCopies) << "copies that were not one new whole block";
+        }
+        else
+        {
+            EXPECT_EQ(0, g_calls.nCopies);
+            EXPECT_EQ(0, g_calls.nHeapRequests)
+                << "heap requests, " << g_calls.cbHeapRequested << " bytes in all";
+        }
+    }
 }
 
 // The quit request survives the call with its exit code, whether a wait took it or not.
