@@ -79,7 +79,11 @@ void CBlockTracker::Follow(const CopyLog& log)
     }
     std::vector<bool> copied(log.waits.size() + 1, false);
     for (const LoggedCopy& copy : log.copies)
-        copied[std::min(static_cast<size_t>(std::max(copy.nWait, 0)), log.waits.size())] = true;
+    {
+        int nLeft, nTop, nRight, nBottom;
+        if (ClipCopy(copy, m_nWidth, m_nHeight, nLeft, nTop, nRight, nBottom))
+            copied[std::min(static_cast<size_t>(std::max(copy.nWait, 0)), log.waits.size())] = true;
+    }
     for (size_t w = 0; w < log.waits.size(); ++w)
     {
         if (copied[w])

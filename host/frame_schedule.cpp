@@ -38,7 +38,7 @@ std::vector<ScheduledFrame> PlaceCopies(const std::vector<LoggedCopy>& copies, d
     else
         frames.push_back({static_cast<double>(llOpen) * dIntervalMs, copies.size()});
     // A last frame that adds nothing would show the page twice.
-    if (frames.size() > 2 && frames.back().nCopiesEnd == frames[frames.size() - 2].nCopiesEnd)
+    if (frames.size() > 1 && frames.back().nCopiesEnd == frames[frames.size() - 2].nCopiesEnd)
         frames.pop_back();
     return frames;
 }

@@ -102,6 +102,7 @@ void CGifPalette::Build(const uint32_t* pFirst, const uint32_t* pSecond, size_t 
     if (TryExact(pFirst, nPixels) && TryExact(pSecond, nPixels))
         return;
     m_bExact = false;
+    m_nColours = 0;
     m_exactIndex.clear();
     m_exactIndex.shrink_to_fit();
     MedianCut(pFirst, pSecond, nPixels);

@@ -21,8 +21,8 @@ struct HostOptions
     bool bEditSettings = false;      // run the settings dialog instead of a transition
     std::wstring strEditSettings;
     bool bWindow = false; // play in a visible window
-    double dTickMs =
-        -1.0; // the module's clock moves in steps of this; 0: the platform's; -1: default
+    // The module's clock moves in steps of this many ms; 0: the platform's own; -1: the default.
+    double dTickMs = -1.0;
     bool bUsage = false;
     bool bVersion = false;
 };
