@@ -97,27 +97,34 @@ void CGifPalette::Build(const uint32_t* pFirst, const uint32_t* pSecond, size_t 
     std::fill(std::begin(m_colours), std::end(m_colours), 0);
     m_nColours = 0;
     m_bExact = true;
-    m_exactIndex.assign(size_t{1} << 24, kTransparentIndex);
+    m_slots.assign(kSlots, ColourSlot{kEmptyKey, 0});
+    m_nSlotsUsed = 0;
     m_binIndex.clear();
     if (TryExact(pFirst, nPixels) && TryExact(pSecond, nPixels))
         return;
     m_bExact = false;
     m_nColours = 0;
-    m_exactIndex.clear();
-    m_exactIndex.shrink_to_fit();
     MedianCut(pFirst, pSecond, nPixels);
 }
 
 bool CGifPalette::TryExact(const uint32_t* pPixels, size_t nPixels)
 {
+    uint32_t uLast = kEmptyKey; // pages repeat colours along their rows
     for (size_t i = 0; i < nPixels; ++i)
     {
         const uint32_t uColour = pPixels[i] & 0x00FFFFFF;
-        if (m_exactIndex[uColour] != kTransparentIndex)
+        if (uColour == uLast)
+            continue;
+        uLast = uColour;
+        size_t nSlot = Slot(uColour);
+        while (m_slots[nSlot].uKey != kEmptyKey && m_slots[nSlot].uKey != uColour)
+            nSlot = (nSlot + 1) & (kSlots - 1);
+        if (m_slots[nSlot].uKey == uColour)
             continue;
         if (m_nColours == kColours)
             return false;
-        m_exactIndex[uColour] = static_cast<uint8_t>(m_nColours);
+        m_slots[nSlot] = {uColour, static_cast<uint8_t>(m_nColours)};
+        ++m_nSlotsUsed;
         m_colours[m_nColours++] = uColour;
     }
     return true;
@@ -215,10 +222,14 @@ uint8_t CGifPalette::Nearest(uint32_t uColour) const
     return static_cast<uint8_t>(nBest);
 }
 
-uint8_t CGifPalette::AddNearest(uint32_t uColour)
+uint8_t CGifPalette::AddNearest(uint32_t uColour, size_t nFreeSlot)
 {
-    // Only a copy from outside the pages brings a colour they do not hold.
+    // Only a copy from outside the pages brings a colour they do not hold; a few are kept.
     const uint8_t bIndex = Nearest(uColour);
-    m_exactIndex[uColour] = bIndex;
+    if (m_nSlotsUsed < kSlots / 2)
+    {
+        m_slots[nFreeSlot] = {uColour, bIndex};
+        ++m_nSlotsUsed;
+    }
     return bIndex;
 }
