@@ -323,9 +323,8 @@ int PlayAndRecord(CPluginModule& module, const HostOptions& options, std::string
     tracker.Follow(log);
     PrintWaits(log, tracker, dTickMs > 0.0);
     // The frames are the copies replayed; say so when they do not account for the page.
-    if (ReplayWholeLog(log, oldPage, newPage) !=
-        std::vector<DWORD>(destination.GetBits(),
-                           destination.GetBits() + destination.GetPixelCount()))
+    const std::vector<DWORD> replayed = ReplayWholeLog(log, oldPage, newPage);
+    if (!std::equal(replayed.begin(), replayed.end(), destination.GetBits()))
         PrintLine("          the module drew more than its copies from the new page: the frames "
                   "show only those copies");
 
