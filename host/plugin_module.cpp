@@ -3,8 +3,8 @@
 
 #include "host/error_text.h"
 #include "host/host_text.h"
+#include "host/module_imports.h"
 
-#include <cstring>
 #include <vector>
 
 namespace
@@ -175,48 +175,8 @@ bool CPluginModule::GetSettings(const std::string& strSettings, std::string& str
 bool CPluginModule::RedirectImport(const char* pszFunction, void* pvReplacement, void** ppvOriginal,
                                    std::string& strError)
 {
-    BYTE* pBase = reinterpret_cast<BYTE*>(m_hModule);
-    const IMAGE_DOS_HEADER* pDos = reinterpret_cast<const IMAGE_DOS_HEADER*>(pBase);
-    const IMAGE_NT_HEADERS* pNt = reinterpret_cast<const IMAGE_NT_HEADERS*>(pBase + pDos->e_lfanew);
-    const IMAGE_DATA_DIRECTORY& imports =
-        pNt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-    if (imports.VirtualAddress != 0)
-    {
-        const IMAGE_IMPORT_DESCRIPTOR* pDescriptor =
-            reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(pBase + imports.VirtualAddress);
-        for (; pDescriptor->Name != 0; ++pDescriptor)
-        {
-            // Without the name table the slots hold addresses only, and cannot be told apart.
-            if (pDescriptor->OriginalFirstThunk == 0)
-                continue;
-            const IMAGE_THUNK_DATA* pName =
-                reinterpret_cast<const IMAGE_THUNK_DATA*>(pBase + pDescriptor->OriginalFirstThunk);
-            IMAGE_THUNK_DATA* pSlot =
-                reinterpret_cast<IMAGE_THUNK_DATA*>(pBase + pDescriptor->FirstThunk);
-            for (; pName->u1.AddressOfData != 0; ++pName, ++pSlot)
-            {
-                if (IMAGE_SNAP_BY_ORDINAL(pName->u1.Ordinal))
-                    continue;
-                const IMAGE_IMPORT_BY_NAME* pByName =
-                    reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(pBase + pName->u1.AddressOfData);
-                if (std::strcmp(reinterpret_cast<const char*>(pByName->Name), pszFunction) != 0)
-                    continue;
-                // The import table lies in pages the loader made read-only.
-                DWORD dwOld = 0;
-                if (!VirtualProtect(&pSlot->u1.Function, sizeof(pSlot->u1.Function), PAGE_READWRITE,
-                                    &dwOld))
-                {
-                    strError = std::string("cannot redirect the module's ") + pszFunction + ": " +
-                               DescribeWin32Error(GetLastError());
-                    return false;
-                }
-                *ppvOriginal = reinterpret_cast<void*>(pSlot->u1.Function);
-                pSlot->u1.Function = reinterpret_cast<ULONG_PTR>(pvReplacement);
-                VirtualProtect(&pSlot->u1.Function, sizeof(pSlot->u1.Function), dwOld, &dwOld);
-                return true;
-            }
-        }
-    }
-    strError = std::string("the module does not import ") + pszFunction;
+    if (RedirectModuleImport(m_hModule, nullptr, pszFunction, pvReplacement, ppvOriginal))
+        return true;
+    strError = std::string("the module does not import ") + pszFunction + ", or its slot is fixed";
     return false;
 }
