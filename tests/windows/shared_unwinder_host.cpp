@@ -4,7 +4,6 @@
 // shared_unwinder_host.exe FOLDER CASE
 //   FOLDER: the folder beside this program holding the DLL, or "-" to load none.
 //   CASE: count | list-size | records | list-refused | index-refused
-#include "host/module_imports.h"
 #include "tests/windows/support/dib_surface.h"
 #include "tests/windows/support/plugin_library.h"
 #include "tests/windows/support/program_folder.h"
@@ -81,7 +80,41 @@ BOOL WINAPI CountingHeapFree(HANDLE hHeap, DWORD dwFlags, LPVOID pMemory)
 // Points the module's import slot of a kernel32 function at pfnNew; the old target in *ppfnOld.
 bool PatchImport(HMODULE hModule, const char* pszFunction, void* pfnNew, void** ppfnOld)
 {
-    return RedirectModuleImport(hModule, "kernel32.dll", pszFunction, pfnNew, ppfnOld);
+    BYTE* pBase = reinterpret_cast<BYTE*>(hModule);
+    const IMAGE_DOS_HEADER* pDos = reinterpret_cast<const IMAGE_DOS_HEADER*>(pBase);
+    const IMAGE_NT_HEADERS* pNt = reinterpret_cast<const IMAGE_NT_HEADERS*>(pBase + pDos->e_lfanew);
+    const IMAGE_DATA_DIRECTORY& imports =
+        pNt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    const IMAGE_IMPORT_DESCRIPTOR* pDescriptor =
+        reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(pBase + imports.VirtualAddress);
+    for (; pDescriptor->Name != 0; ++pDescriptor)
+    {
+        if (lstrcmpiA(reinterpret_cast<const char*>(pBase + pDescriptor->Name), "kernel32.dll") !=
+            0)
+            continue;
+        const IMAGE_THUNK_DATA* pName =
+            reinterpret_cast<const IMAGE_THUNK_DATA*>(pBase + pDescriptor->OriginalFirstThunk);
+        IMAGE_THUNK_DATA* pSlot =
+            reinterpret_cast<IMAGE_THUNK_DATA*>(pBase + pDescriptor->FirstThunk);
+        for (; pName->u1.AddressOfData != 0; ++pName, ++pSlot)
+        {
+            if (IMAGE_SNAP_BY_ORDINAL(pName->u1.Ordinal))
+                continue;
+            const IMAGE_IMPORT_BY_NAME* pByName =
+                reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(pBase + pName->u1.AddressOfData);
+            if (lstrcmpA(reinterpret_cast<const char*>(pByName->Name), pszFunction) != 0)
+                continue;
+            DWORD dwProtect = 0;
+            if (!VirtualProtect(&pSlot->u1.Function, sizeof(pSlot->u1.Function), PAGE_READWRITE,
+                                &dwProtect))
+                return false;
+            *ppfnOld = reinterpret_cast<void*>(pSlot->u1.Function);
+            pSlot->u1.Function = reinterpret_cast<ULONG_PTR>(pfnNew);
+            VirtualProtect(&pSlot->u1.Function, sizeof(pSlot->u1.Function), dwProtect, &dwProtect);
+            return true;
+        }
+    }
+    return false;
 }
 
 bool CountModuleHeap(HMODULE hModule)
