@@ -1,55 +1,106 @@
 // Following the reveal block by block through one probe pixel per block.
 #include "host/block_tracker.h"
 
-CBlockTracker::CBlockTracker(const CPageImage& oldPage, const CPageImage& newPage, int nBlockSize)
-    : m_nBlocks(0), m_nVisible(0), m_nSeen(0)
+#include <algorithm>
+
+namespace
 {
-    GdiFlush();
-    const int nWidth = newPage.GetWidth();
-    const int nHeight = newPage.GetHeight();
-    const DWORD* pOld = oldPage.GetBits();
-    const DWORD* pNew = newPage.GetBits();
-    for (int nTop = 0; nTop < nHeight; nTop += nBlockSize)
+
+const uint32_t kColourMask = 0x00FFFFFF;
+
+} // namespace
+
+CBlockTracker::CBlockTracker(const uint32_t* pOld, const uint32_t* pNew, int nWidth, int nHeight,
+                             int nBlockSize)
+    : m_pNew(pNew), m_nWidth(nWidth), m_nHeight(nHeight), m_nBlockSize(nBlockSize),
+      m_nColumns((nWidth + nBlockSize - 1) / nBlockSize),
+      m_nRows((nHeight + nBlockSize - 1) / nBlockSize), m_nBlocks(m_nColumns * m_nRows),
+      m_nVisible(0), m_nSeen(0), m_nMostInOneWait(0), m_nWaitsSeen(0), m_llExamined(0)
+{
+    m_probes.assign(static_cast<size_t>(m_nBlocks), kNoProbe);
+    for (int nRow = 0; nRow < m_nRows; ++nRow)
     {
-        for (int nLeft = 0; nLeft < nWidth; nLeft += nBlockSize)
+        const int nTop = nRow * nBlockSize;
+        const int nBottom = std::min(nTop + nBlockSize, nHeight);
+        for (int nColumn = 0; nColumn < m_nColumns; ++nColumn)
         {
-            ++m_nBlocks;
-            int nBottom = nTop + nBlockSize < nHeight ? nTop + nBlockSize : nHeight;
-            int nRight = nLeft + nBlockSize < nWidth ? nLeft + nBlockSize : nWidth;
-            bool bFound = false;
-            for (int y = nTop; y < nBottom && !bFound; ++y)
+            const int nLeft = nColumn * nBlockSize;
+            const int nRight = std::min(nLeft + nBlockSize, nWidth);
+            int64_t& probe = m_probes[static_cast<size_t>(nRow) * m_nColumns + nColumn];
+            for (int y = nTop; y < nBottom && probe == kNoProbe; ++y)
             {
-                for (int x = nLeft; x < nRight && !bFound; ++x)
+                for (int x = nLeft; x < nRight; ++x)
                 {
-                    size_t nPixel = static_cast<size_t>(y) * nWidth + x;
-                    if (((pOld[nPixel] ^ pNew[nPixel]) & 0x00FFFFFF) != 0)
+                    const int64_t llPixel = static_cast<int64_t>(y) * nWidth + x;
+                    if (((pOld[llPixel] ^ pNew[llPixel]) & kColourMask) != 0)
                     {
-                        m_pending.push_back({nPixel, pNew[nPixel] & 0x00FFFFFF});
-                        bFound = true;
+                        probe = llPixel;
+                        break;
                     }
                 }
             }
-            if (bFound)
+            if (probe != kNoProbe)
                 ++m_nVisible;
         }
     }
 }
 
-int CBlockTracker::Update(const DWORD* pDestination)
+void CBlockTracker::Follow(const CopyLog& log)
 {
-    int nNew = 0;
-    size_t i = 0;
-    while (i < m_pending.size())
+    std::vector<int> seenInWait(log.waits.size() + 1, 0);
+    for (const LoggedCopy& copy : log.copies)
     {
-        if ((pDestination[m_pending[i].nPixel] & 0x00FFFFFF) == m_pending[i].dwNew)
+        int nLeft, nTop, nRight, nBottom;
+        if (!ClipCopy(copy, m_nWidth, m_nHeight, nLeft, nTop, nRight, nBottom))
+            continue;
+        const int64_t llShift =
+            static_cast<int64_t>(copy.ySrc - copy.y) * m_nWidth + (copy.xSrc - copy.x);
+        const size_t nWait =
+            std::min(static_cast<size_t>(std::max(copy.nWait, 0)), log.waits.size());
+        for (int nRow = nTop / m_nBlockSize; nRow <= (nBottom - 1) / m_nBlockSize; ++nRow)
         {
-            m_pending[i] = m_pending.back();
-            m_pending.pop_back();
-            ++nNew;
+            for (int nColumn = nLeft / m_nBlockSize; nColumn <= (nRight - 1) / m_nBlockSize;
+                 ++nColumn)
+            {
+                ++m_llExamined;
+                int64_t& probe = m_probes[static_cast<size_t>(nRow) * m_nColumns + nColumn];
+                if (probe == kNoProbe)
+                    continue;
+                const int x = static_cast<int>(probe % m_nWidth);
+                const int y = static_cast<int>(probe / m_nWidth);
+                if (x < nLeft || x >= nRight || y < nTop || y >= nBottom ||
+                    ((m_pNew[probe + llShift] ^ m_pNew[probe]) & kColourMask) != 0)
+                    continue;
+                probe = kNoProbe;
+                ++m_nSeen;
+                ++seenInWait[nWait];
+            }
         }
-        else
-            ++i;
     }
-    m_nSeen += nNew;
-    return nNew;
+    std::vector<bool> copied(log.waits.size() + 1, false);
+    for (const LoggedCopy& copy : log.copies)
+    {
+        int nLeft, nTop, nRight, nBottom;
+        if (ClipCopy(copy, m_nWidth, m_nHeight, nLeft, nTop, nRight, nBottom))
+            copied[std::min(static_cast<size_t>(std::max(copy.nWait, 0)), log.waits.size())] = true;
+    }
+    for (size_t w = 0; w < log.waits.size(); ++w)
+    {
+        if (copied[w])
+            ++m_nWaitsSeen;
+        m_nMostInOneWait = std::max(m_nMostInOneWait, seenInWait[w]);
+    }
+}
+
+void CBlockTracker::LookAt(const uint32_t* pPage)
+{
+    for (int64_t& probe : m_probes)
+    {
+        ++m_llExamined;
+        if (probe != kNoProbe && ((pPage[probe] ^ m_pNew[probe]) & kColourMask) == 0)
+        {
+            probe = kNoProbe;
+            ++m_nSeen;
+        }
+    }
 }

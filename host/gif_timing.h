@@ -1,10 +1,7 @@
-// The timing of the host's animated GIF: which frames it shows for how long, and the GIF89a
-// blocks that carry it when the encoder could not write them.
+// The timing of the host's animated GIF: which frames it shows for how long.
 #pragma once
 
-#include <windows.h>
-
-#include <string>
+#include <cstddef>
 #include <vector>
 
 struct PlannedGifFrame
@@ -21,17 +18,3 @@ struct PlannedGifFrame
 // the first and the last frame are always kept.
 std::vector<PlannedGifFrame> PlanGifFrames(const std::vector<double>& frameTimesMs, double dEndMs,
                                            int nSlow, int nHoldMs);
-
-struct GifFrameControl
-{
-    int nDelayCs;
-    int nTransparentIndex; // -1: none
-};
-
-// Makes the encoded GIF play as planned: a NETSCAPE2.0 block (loop for ever) after the global
-// colour table when there is none, and a graphic control extension (delay, disposal "leave in
-// place", transparency) before each image that lacks one, as GIF89a. Images that already have
-// one keep it. bChanged tells whether anything was added; false with strError when the bytes do
-// not parse as a GIF or the frame count differs.
-bool AddGifControlBlocks(std::vector<BYTE>& gif, const std::vector<GifFrameControl>& frames,
-                         bool bOverwrite, bool& bChanged, std::string& strError);

@@ -1,257 +1,210 @@
-// Encoding the animated GIF: palette and indexing through the imaging component, timing through
-// its metadata writer or, where that is not implemented, into the encoded bytes.
+// Writing the dissolve's GIF: a palette from both pages, then per frame the changed pixels.
 #include "host/gif_writer.h"
 
-#include "host/com_pointer.h"
-#include "host/error_text.h"
-#include "host/gif_timing.h"
-#include "host/imaging.h"
+#include "host/gif_encoder.h"
+#include "host/gif_palette.h"
 
-#include <unordered_set>
+#include <algorithm>
 
 namespace
 {
 
-// Index 255 stays out of each frame's palette for the pixels that did not change.
-const UINT kPaletteColours = 255;
-const BYTE kTransparentIndex = 255;
-
-// The frame's pixels at the GIF's size.
-bool ScaleFrame(IWICImagingFactory* pFactory, const DWORD* pBits, int nWidth, int nHeight,
-                int nGifWidth, int nGifHeight, std::vector<DWORD>& scaled, std::string& strError)
+// Which page pixel each GIF column or row shows, and back: GIF positions [First(l), First(r))
+// show page positions [l, r).
+class CAxisMap
 {
-    scaled.resize(static_cast<size_t>(nGifWidth) * nGifHeight);
-    if (nGifWidth == nWidth && nGifHeight == nHeight)
-    {
-        scaled.assign(pBits, pBits + scaled.size());
-        return true;
-    }
-    CComPointer<IWICBitmap> bitmap;
-    if (!WrapPixels(pFactory, pBits, nWidth, nHeight, bitmap, strError))
-        return false;
-    CComPointer<IWICBitmapScaler> scaler;
-    HRESULT hr = pFactory->CreateBitmapScaler(scaler.Receive());
-    if (SUCCEEDED(hr))
-        hr = scaler->Initialize(bitmap.Get(), static_cast<UINT>(nGifWidth),
-                                static_cast<UINT>(nGifHeight), WICBitmapInterpolationModeFant);
-    const UINT uStride = static_cast<UINT>(nGifWidth) * 4;
-    if (SUCCEEDED(hr))
-        hr = scaler->CopyPixels(nullptr, uStride, uStride * static_cast<UINT>(nGifHeight),
-                                reinterpret_cast<BYTE*>(scaled.data()));
-    if (FAILED(hr))
-    {
-        strError = "cannot scale a frame for the GIF: " + DescribeHresult(hr);
-        return false;
-    }
-    return true;
-}
+  public:
+    CAxisMap(int nPage, int nGif) : m_llPage(nPage), m_llGif(nGif) {}
 
-// A page of flat colours keeps them exactly; the imaging component's palette would move them.
-bool FindFewColours(const std::vector<DWORD>& pixels, std::vector<WICColor>& colours)
-{
-    std::unordered_set<DWORD> seen;
-    for (DWORD dwPixel : pixels)
+    int PageOf(int nGifPosition) const
     {
-        if (seen.insert(dwPixel | 0xFF000000).second && seen.size() > kPaletteColours)
-            return false;
+        return static_cast<int>(nGifPosition * m_llPage / m_llGif);
     }
-    colours.assign(seen.begin(), seen.end());
-    return true;
-}
+    int First(int nPagePosition) const
+    {
+        return static_cast<int>((nPagePosition * m_llGif + m_llPage - 1) / m_llPage);
+    }
 
-// Quantizes the frame to its own palette; pixels equal to the previous frame's become the
-// transparent index.
-bool IndexFrame(IWICImagingFactory* pFactory, std::vector<DWORD>& pixels,
-                const std::vector<DWORD>* pPrevious, int nWidth, int nHeight,
-                std::vector<BYTE>& indices, CComPointer<IWICPalette>& palette,
-                std::string& strError)
+  private:
+    long long m_llPage;
+    long long m_llGif;
+};
+
+struct Rect
 {
-    CComPointer<IWICBitmap> bitmap;
-    if (!WrapPixels(pFactory, pixels.data(), nWidth, nHeight, bitmap, strError))
-        return false;
-    CComPointer<IWICPalette> quantized;
-    CComPointer<IWICFormatConverter> converter;
-    indices.resize(pixels.size());
-    std::vector<WICColor> exact;
-    HRESULT hr = pFactory->CreatePalette(quantized.Receive());
-    if (SUCCEEDED(hr) && FindFewColours(pixels, exact))
-        hr = quantized->InitializeCustom(exact.data(), static_cast<UINT>(exact.size()));
-    else if (SUCCEEDED(hr))
-        hr = quantized->InitializeFromBitmap(bitmap.Get(), kPaletteColours, FALSE);
-    if (SUCCEEDED(hr))
-        hr = pFactory->CreateFormatConverter(converter.Receive());
-    if (SUCCEEDED(hr))
-        hr = converter->Initialize(bitmap.Get(), GUID_WICPixelFormat8bppIndexed,
-                                   WICBitmapDitherTypeNone, quantized.Get(), 0.0,
-                                   WICBitmapPaletteTypeCustom);
-    if (SUCCEEDED(hr))
-        hr = converter->CopyPixels(nullptr, static_cast<UINT>(nWidth),
-                                   static_cast<UINT>(indices.size()), indices.data());
-    WICColor colours[256] = {};
-    UINT uColours = 0;
-    if (SUCCEEDED(hr))
-        hr = quantized->GetColors(kPaletteColours, colours, &uColours);
-    if (SUCCEEDED(hr))
-        hr = pFactory->CreatePalette(palette.Receive());
-    if (SUCCEEDED(hr))
-        hr = palette->InitializeCustom(colours, 256);
-    if (FAILED(hr))
+    int nLeft, nTop, nRight, nBottom;
+};
+
+struct CopyArea
+{
+    size_t nCopy;
+    Rect area; // in the GIF
+};
+
+class CFrameBuilder
+{
+  public:
+    CFrameBuilder(const DissolveGifInput& input, int nGifWidth, int nGifHeight)
+        : m_input(input), m_nGifWidth(nGifWidth), m_nGifHeight(nGifHeight),
+          m_columns(input.nWidth, nGifWidth), m_rows(input.nHeight, nGifHeight)
     {
-        strError = "cannot make a frame's palette for the GIF: " + DescribeHresult(hr);
-        return false;
     }
-    if (pPrevious != nullptr)
+
+    // The pages as the GIF shows them, and the palette made from them.
+    void IndexPages()
     {
-        for (size_t i = 0; i < pixels.size(); ++i)
+        std::vector<uint32_t> oldShown, newShown;
+        const uint32_t* pOld = Shown(m_input.pOld, oldShown);
+        const uint32_t* pNew = Shown(m_input.pNew, newShown);
+        m_palette.Build(pOld, pNew, GifPixels());
+        m_current.resize(GifPixels());
+        for (size_t i = 0; i < m_current.size(); ++i)
+            m_current[i] = m_palette.IndexOf(pOld[i]);
+    }
+
+    CGifPalette& GetPalette()
+    {
+        return m_palette;
+    }
+
+    // Applies copies [nBegin, nEnd) and gives the image of what changed.
+    GifImage NextImage(size_t nBegin, size_t nEnd, bool bWhole)
+    {
+        Rect changed = {m_nGifWidth, m_nGifHeight, 0, 0};
+        m_areas.clear();
+        for (size_t i = nBegin; i < nEnd; ++i)
         {
-            if (((pixels[i] ^ (*pPrevious)[i]) & 0x00FFFFFF) == 0)
-                indices[i] = kTransparentIndex;
+            Rect area;
+            if (!GifArea(m_input.pLog->copies[i], area))
+                continue;
+            m_areas.push_back({i, area});
+            changed = {std::min(changed.nLeft, area.nLeft), std::min(changed.nTop, area.nTop),
+                       std::max(changed.nRight, area.nRight),
+                       std::max(changed.nBottom, area.nBottom)};
+        }
+        if (bWhole)
+            changed = {0, 0, m_nGifWidth, m_nGifHeight};
+        else if (changed.nLeft >= changed.nRight)
+            changed = {0, 0, 1, 1}; // nothing changed: one transparent pixel
+        const int nWidth = changed.nRight - changed.nLeft;
+        const int nHeight = changed.nBottom - changed.nTop;
+        // What the area showed before, then what it shows now where that differs.
+        m_image.resize(static_cast<size_t>(nWidth) * nHeight);
+        for (int y = 0; y < nHeight; ++y)
+            std::copy_n(&m_current[GifIndex(changed.nLeft, changed.nTop + y)], nWidth,
+                        &m_image[static_cast<size_t>(y) * nWidth]);
+        for (const CopyArea& copyArea : m_areas)
+            Apply(m_input.pLog->copies[copyArea.nCopy], copyArea.area);
+        for (int y = 0; y < nHeight; ++y)
+        {
+            const uint8_t* pNow = &m_current[GifIndex(changed.nLeft, changed.nTop + y)];
+            uint8_t* pOut = &m_image[static_cast<size_t>(y) * nWidth];
+            for (int x = 0; x < nWidth; ++x)
+            {
+                if (bWhole)
+                    pOut[x] = pNow[x];
+                else
+                    pOut[x] = pOut[x] == pNow[x] ? CGifPalette::kTransparentIndex : pNow[x];
+            }
+        }
+        return {changed.nLeft,
+                changed.nTop,
+                nWidth,
+                nHeight,
+                m_image.data(),
+                0,
+                bWhole ? -1 : CGifPalette::kTransparentIndex};
+    }
+
+  private:
+    size_t GifPixels() const
+    {
+        return static_cast<size_t>(m_nGifWidth) * m_nGifHeight;
+    }
+    size_t GifIndex(int x, int y) const
+    {
+        return static_cast<size_t>(y) * m_nGifWidth + x;
+    }
+
+    const uint32_t* Shown(const uint32_t* pPage, std::vector<uint32_t>& scaled) const
+    {
+        if (m_nGifWidth == m_input.nWidth && m_nGifHeight == m_input.nHeight)
+            return pPage;
+        scaled.resize(GifPixels());
+        for (int y = 0; y < m_nGifHeight; ++y)
+        {
+            const uint32_t* pRow = pPage + static_cast<size_t>(m_rows.PageOf(y)) * m_input.nWidth;
+            for (int x = 0; x < m_nGifWidth; ++x)
+                scaled[GifIndex(x, y)] = pRow[m_columns.PageOf(x)];
+        }
+        return scaled.data();
+    }
+
+    // The GIF pixels whose page pixels the copy reaches; false when none.
+    bool GifArea(const LoggedCopy& copy, Rect& area) const
+    {
+        int nLeft, nTop, nRight, nBottom;
+        if (!ClipCopy(copy, m_input.nWidth, m_input.nHeight, nLeft, nTop, nRight, nBottom))
+            return false;
+        area = {m_columns.First(nLeft), m_rows.First(nTop), m_columns.First(nRight),
+                m_rows.First(nBottom)};
+        return area.nLeft < area.nRight && area.nTop < area.nBottom;
+    }
+
+    void Apply(const LoggedCopy& copy, const Rect& area)
+    {
+        const int nDx = copy.xSrc - copy.x;
+        const int nDy = copy.ySrc - copy.y;
+        for (int y = area.nTop; y < area.nBottom; ++y)
+        {
+            const uint32_t* pSource =
+                m_input.pNew + static_cast<size_t>(m_rows.PageOf(y) + nDy) * m_input.nWidth + nDx;
+            uint8_t* pOut = &m_current[GifIndex(0, y)];
+            for (int x = area.nLeft; x < area.nRight; ++x)
+                pOut[x] = m_palette.IndexOf(pSource[m_columns.PageOf(x)]);
         }
     }
-    return true;
-}
 
-HRESULT SetByteVector(IWICMetadataQueryWriter* pWriter, const wchar_t* pszName, BYTE* pBytes,
-                      ULONG nCount)
-{
-    PROPVARIANT value;
-    PropVariantInit(&value);
-    value.vt = VT_VECTOR | VT_UI1;
-    value.caub.cElems = nCount;
-    value.caub.pElems = pBytes;
-    return pWriter->SetMetadataByName(pszName, &value);
-}
-
-HRESULT SetNumber(IWICMetadataQueryWriter* pWriter, const wchar_t* pszName, VARTYPE vt,
-                  unsigned uValue)
-{
-    PROPVARIANT value;
-    PropVariantInit(&value);
-    value.vt = vt;
-    if (vt == VT_UI2)
-        value.uiVal = static_cast<USHORT>(uValue);
-    else if (vt == VT_BOOL)
-        value.boolVal = uValue ? VARIANT_TRUE : VARIANT_FALSE;
-    else
-        value.bVal = static_cast<BYTE>(uValue);
-    return pWriter->SetMetadataByName(pszName, &value);
-}
-
-HRESULT WriteLoopMetadata(IWICBitmapEncoder* pEncoder)
-{
-    CComPointer<IWICMetadataQueryWriter> writer;
-    HRESULT hr = pEncoder->GetMetadataQueryWriter(writer.Receive());
-    BYTE application[] = {'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0'};
-    BYTE data[] = {3, 1, 0, 0, 0}; // one sub-block: loop, count 0 (for ever)
-    if (SUCCEEDED(hr))
-        hr = SetByteVector(writer.Get(), L"/appext/Application", application, sizeof(application));
-    if (SUCCEEDED(hr))
-        hr = SetByteVector(writer.Get(), L"/appext/Data", data, sizeof(data));
-    return hr;
-}
-
-HRESULT WriteFrameMetadata(IWICBitmapFrameEncode* pFrame, const GifFrameControl& control)
-{
-    CComPointer<IWICMetadataQueryWriter> writer;
-    HRESULT hr = pFrame->GetMetadataQueryWriter(writer.Receive());
-    if (SUCCEEDED(hr))
-        hr = SetNumber(writer.Get(), L"/grctlext/Delay", VT_UI2,
-                       static_cast<unsigned>(control.nDelayCs));
-    if (SUCCEEDED(hr))
-        hr = SetNumber(writer.Get(), L"/grctlext/Disposal", VT_UI1, 1);
-    if (SUCCEEDED(hr))
-        hr = SetNumber(writer.Get(), L"/grctlext/TransparencyFlag", VT_BOOL,
-                       control.nTransparentIndex >= 0);
-    if (SUCCEEDED(hr) && control.nTransparentIndex >= 0)
-        hr = SetNumber(writer.Get(), L"/grctlext/TransparentColorIndex", VT_UI1,
-                       static_cast<unsigned>(control.nTransparentIndex));
-    return hr;
-}
+    const DissolveGifInput& m_input;
+    int m_nGifWidth;
+    int m_nGifHeight;
+    CAxisMap m_columns;
+    CAxisMap m_rows;
+    CGifPalette m_palette;
+    std::vector<uint8_t> m_current; // the indices the GIF shows after the last frame
+    std::vector<uint8_t> m_image;
+    std::vector<CopyArea> m_areas;
+};
 
 } // namespace
 
-bool EncodeAnimatedGif(IWICImagingFactory* pFactory, const std::vector<GifFrameSource>& frames,
-                       int nWidth, int nHeight, int nGifWidth, std::vector<BYTE>& bytes,
-                       GifWriteReport& report, std::string& strError)
+void WriteDissolveGif(const DissolveGifInput& input, std::vector<uint8_t>& bytes,
+                      DissolveGifReport& report, const std::function<void(size_t, size_t)>& onFrame)
 {
-    report = GifWriteReport();
-    report.nWidth = nGifWidth > 0 && nGifWidth < nWidth ? nGifWidth : nWidth;
-    report.nHeight = static_cast<int>(static_cast<long long>(nHeight) * report.nWidth / nWidth);
+    report = DissolveGifReport();
+    report.nWidth =
+        input.nGifWidth > 0 && input.nGifWidth < input.nWidth ? input.nGifWidth : input.nWidth;
+    report.nHeight =
+        static_cast<int>(static_cast<long long>(input.nHeight) * report.nWidth / input.nWidth);
     if (report.nHeight < 1)
         report.nHeight = 1;
 
-    CComPointer<IStream> stream;
-    if (!CreateMemoryStream(stream, strError))
-        return false;
-    CComPointer<IWICBitmapEncoder> encoder;
-    HRESULT hr = pFactory->CreateEncoder(GUID_ContainerFormatGif, nullptr, encoder.Receive());
-    if (SUCCEEDED(hr))
-        hr = encoder->Initialize(stream.Get(), WICBitmapEncoderNoCache);
-    if (FAILED(hr))
+    CFrameBuilder builder(input, report.nWidth, report.nHeight);
+    builder.IndexPages();
+    report.bExactColours = builder.GetPalette().IsExact();
+    report.nColours = builder.GetPalette().GetColourCount();
+    CGifEncoder encoder(report.nWidth, report.nHeight, builder.GetPalette().GetColours());
+    size_t nShown = 0;
+    for (size_t i = 0; i < input.frames.size(); ++i)
     {
-        strError = "cannot start the GIF encoder: " + DescribeHresult(hr);
-        return false;
+        const size_t nEnd =
+            std::max(nShown, std::min(input.frames[i].nCopiesEnd, input.pLog->copies.size()));
+        GifImage image = builder.NextImage(nShown, nEnd, i == 0);
+        image.nDelayCs = input.frames[i].nDelayCs;
+        encoder.AddImage(image);
+        nShown = nEnd;
+        if (onFrame)
+            onFrame(i + 1, input.frames.size());
     }
-    report.hrMetadata = WriteLoopMetadata(encoder.Get());
-
-    std::vector<GifFrameControl> controls;
-    std::vector<DWORD> previous, current;
-    std::vector<BYTE> indices;
-    for (size_t i = 0; i < frames.size(); ++i)
-    {
-        if (!ScaleFrame(pFactory, frames[i].pBits, nWidth, nHeight, report.nWidth, report.nHeight,
-                        current, strError))
-            return false;
-        CComPointer<IWICPalette> palette;
-        if (!IndexFrame(pFactory, current, i == 0 ? nullptr : &previous, report.nWidth,
-                        report.nHeight, indices, palette, strError))
-            return false;
-        const GifFrameControl control = {frames[i].nDelayCs, i == 0 ? -1 : kTransparentIndex};
-        controls.push_back(control);
-
-        CComPointer<IWICBitmap> indexed;
-        CComPointer<IWICBitmapFrameEncode> frame;
-        CComPointer<IPropertyBag2> properties;
-        WICPixelFormatGUID format = GUID_WICPixelFormat8bppIndexed;
-        hr = pFactory->CreateBitmapFromMemory(
-            static_cast<UINT>(report.nWidth), static_cast<UINT>(report.nHeight), format,
-            static_cast<UINT>(report.nWidth), static_cast<UINT>(indices.size()), indices.data(),
-            indexed.Receive());
-        if (SUCCEEDED(hr))
-            hr = indexed->SetPalette(palette.Get());
-        if (SUCCEEDED(hr))
-            hr = encoder->CreateNewFrame(frame.Receive(), properties.Receive());
-        if (SUCCEEDED(hr))
-            hr = frame->Initialize(properties.Get());
-        if (SUCCEEDED(hr))
-            hr =
-                frame->SetSize(static_cast<UINT>(report.nWidth), static_cast<UINT>(report.nHeight));
-        if (SUCCEEDED(hr))
-            hr = frame->SetPixelFormat(&format);
-        if (SUCCEEDED(hr))
-            hr = frame->SetPalette(palette.Get());
-        if (SUCCEEDED(hr) && SUCCEEDED(report.hrMetadata))
-            report.hrMetadata = WriteFrameMetadata(frame.Get(), control);
-        if (SUCCEEDED(hr))
-            hr = frame->WriteSource(indexed.Get(), nullptr);
-        if (SUCCEEDED(hr))
-            hr = frame->Commit();
-        if (FAILED(hr))
-        {
-            strError = "cannot encode GIF frame " + std::to_string(i) + ": " + DescribeHresult(hr);
-            return false;
-        }
-        previous.swap(current);
-    }
-    hr = encoder->Commit();
-    if (FAILED(hr))
-    {
-        strError = "cannot finish the GIF: " + DescribeHresult(hr);
-        return false;
-    }
-    if (!ReadMemoryStream(stream.Get(), bytes, strError))
-        return false;
-    // Where the metadata writer failed part way, what it wrote is replaced by the plan.
-    return AddGifControlBlocks(bytes, controls, FAILED(report.hrMetadata), report.bBlocksInserted,
-                               strError);
+    encoder.Finish(bytes);
 }

@@ -1,31 +1,42 @@
-// The host's animated GIF, encoded through the imaging component.
+// The host's animated GIF of a dissolve, made from the two pages and the log of the module's
+// copies: one palette for all frames, each frame's indices from the pages' indexed pixels.
 #pragma once
 
-#include <wincodec.h>
-#include <windows.h>
+#include "host/copy_log.h"
 
-#include <string>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <vector>
 
-struct GifFrameSource
+struct GifFramePlan
 {
-    const DWORD* pBits; // 0x00RRGGBB, top-down rows, the page's size
+    size_t nCopiesEnd; // the frame shows the old page with copies [0, nCopiesEnd) of the log
     int nDelayCs;
 };
 
-struct GifWriteReport
+struct DissolveGifInput
+{
+    const uint32_t* pOld; // 0x00RRGGBB, top-down rows
+    const uint32_t* pNew; // the source of the copies
+    int nWidth;
+    int nHeight;
+    const CopyLog* pLog;
+    std::vector<GifFramePlan> frames; // the first shows the old page whole
+    int nGifWidth;                    // 0, or narrower than the page: scaled, nearest neighbour
+};
+
+struct DissolveGifReport
 {
     int nWidth = 0; // of the GIF
     int nHeight = 0;
-    // Where the encoder's metadata writer failed (as under Wine), the control blocks were
-    // written into the bytes instead; hrMetadata is its answer.
-    bool bBlocksInserted = false;
-    HRESULT hrMetadata = S_OK;
+    bool bExactColours = false; // every colour of the pages is in the palette
+    int nColours = 0;
 };
 
-// Encodes the frames, each with its own palette, scaled to nGifWidth when that is not 0. Every
-// frame after the first keeps the pixels that did not change as transparent, so the GIF stays
-// small. Plays in a loop.
-bool EncodeAnimatedGif(IWICImagingFactory* pFactory, const std::vector<GifFrameSource>& frames,
-                       int nWidth, int nHeight, int nGifWidth, std::vector<BYTE>& bytes,
-                       GifWriteReport& report, std::string& strError);
+// Every frame after the first leaves the pixels it does not change transparent, and its image
+// covers only the rectangle its changes fall in. onFrame is called after each frame with the
+// frames written and their count.
+void WriteDissolveGif(const DissolveGifInput& input, std::vector<uint8_t>& bytes,
+                      DissolveGifReport& report,
+                      const std::function<void(size_t, size_t)>& onFrame);

@@ -69,9 +69,22 @@ const TextOption kTextOptions[] = {
     {L"--edit-settings", &HostOptions::strEditSettings},
 };
 
+// Milliseconds, whole or with a fraction: 0, or 0.5 to kMaxTickMs.
+bool ParseTick(const std::wstring& strText, double& dTickMs)
+{
+    const wchar_t* pszText = strText.c_str();
+    wchar_t* pEnd = nullptr;
+    double dValue = std::wcstod(pszText, &pEnd);
+    if (pEnd == pszText || *pEnd != L'\0' ||
+        !(dValue == 0.0 || (dValue >= 0.5 && dValue <= kMaxTickMs)))
+        return false;
+    dTickMs = dValue;
+    return true;
+}
+
 bool TakesValue(const std::wstring& strName)
 {
-    if (strName == L"--size")
+    if (strName == L"--size" || strName == L"--tick")
         return true;
     for (const IntegerOption& option : kIntegerOptions)
     {
@@ -99,6 +112,13 @@ bool ApplyValue(const std::wstring& strName, const std::wstring& strValue, HostO
         }
         options.bSizeGiven = true;
         return true;
+    }
+    if (strName == L"--tick")
+    {
+        if (ParseTick(strValue, options.dTickMs))
+            return true;
+        strError = strShown + ": expected milliseconds, 0 (the system's own clock) or 0.5 to 1000";
+        return false;
     }
     for (const IntegerOption& option : kIntegerOptions)
     {
@@ -233,6 +253,9 @@ const char* HostUsage()
            "                        DIR/frames.txt\n"
            "  --fps N               look at the page N times a second of real time (1 to 1000;\n"
            "                        default 50 times the slow-down, at most 1000)\n"
+           "  --tick MS             the plug-in's clock moves in steps of MS ms, as a system\n"
+           "                        timer of that period moves it (default 15.625, Windows'\n"
+           "                        own, under wine; 0: the system's own clock)\n"
            "  --window              play in a window instead of recording\n"
            "  --edit-settings TEXT  open the plug-in's settings dialog and print the new text\n"
            "  --version             print the host's and the plug-in's versions\n"

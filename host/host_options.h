@@ -21,6 +21,8 @@ struct HostOptions
     bool bEditSettings = false;      // run the settings dialog instead of a transition
     std::wstring strEditSettings;
     bool bWindow = false; // play in a visible window
+    // The module's clock moves in steps of this many ms; 0: the platform's own; -1: the default.
+    double dTickMs = -1.0;
     bool bUsage = false;
     bool bVersion = false;
 };
@@ -28,6 +30,7 @@ struct HostOptions
 const int kMaxPageSide = 8192;
 const long long kMaxPagePixels = 16LL * 1024 * 1024;
 const int kMaxFramesPerSecond = 1000;
+const double kMaxTickMs = 1000.0;
 
 // Fills options from the arguments (argv[0] is skipped); on failure strError says what is wrong
 // with which argument. "--opt value" and "--opt=value" are the same.

@@ -3,6 +3,7 @@
 
 #include "host/error_text.h"
 #include "host/host_text.h"
+#include "host/module_imports.h"
 
 #include <vector>
 
@@ -169,4 +170,13 @@ bool CPluginModule::GetSettings(const std::string& strSettings, std::string& str
     szBuffer[kSettingsBuffer - 1] = '\0';
     strNewSettings.assign(szBuffer);
     return true;
+}
+
+bool CPluginModule::RedirectImport(const char* pszFunction, void* pvReplacement, void** ppvOriginal,
+                                   std::string& strError)
+{
+    if (RedirectModuleImport(m_hModule, nullptr, pszFunction, pvReplacement, ppvOriginal))
+        return true;
+    strError = std::string("the module does not import ") + pszFunction + ", or its slot is fixed";
+    return false;
 }

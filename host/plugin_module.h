@@ -36,6 +36,12 @@ class CPluginModule
 
     static const int kSettingsBuffer = 200;
 
+    // Points the module's import of the named function, from whichever DLL, at pvReplacement and
+    // gives the address it held; the module's file and code stay as they are. False when the
+    // module does not import it.
+    bool RedirectImport(const char* pszFunction, void* pvReplacement, void** ppvOriginal,
+                        std::string& strError);
+
   private:
     bool NegotiateText(PFN_KVPLG_GETTEXT pfnGetText, const char* pszEntryPoint,
                        std::string& strText, std::string& strError);

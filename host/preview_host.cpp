@@ -2,26 +2,31 @@
 // two pages and records it as an animated GIF or PNG frames, or opens its settings dialog.
 #include "host/block_tracker.h"
 #include "host/built_in_pages.h"
+#include "host/copy_log.h"
 #include "host/error_text.h"
 #include "host/file_writer.h"
 #include "host/frame_files.h"
 #include "host/frame_sampler.h"
+#include "host/frame_schedule.h"
 #include "host/gif_timing.h"
 #include "host/gif_writer.h"
 #include "host/host_options.h"
 #include "host/host_output.h"
 #include "host/host_text.h"
 #include "host/imaging.h"
+#include "host/module_instruments.h"
 #include "host/page_files.h"
 #include "host/page_image.h"
 #include "host/plugin_module.h"
 #include "host/preview_window.h"
-#include "host/wait_watcher.h"
+#include "host/stopwatch.h"
 #include "settings_text/transition_settings.h"
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -125,70 +130,127 @@ std::string DescribeSlowDown(int nSlow)
     return nSlow == 1 ? "at its real speed" : "shown " + std::to_string(nSlow) + "\xC3\x97 slower";
 }
 
-bool WriteGif(const HostOptions& options, IWICImagingFactory* pFactory,
-              const CFrameSampler& sampler, const CPageImage& page, std::string& strError)
+const uint32_t* PagePixels(const CPageImage& page)
 {
-    const std::vector<SampledFrame>& frames = sampler.GetFrames();
+    // DWORD and uint32_t are both the platform's unsigned 32 bits.
+    return reinterpret_cast<const uint32_t*>(page.GetBits());
+}
+
+// Progress on standard error once the writing has taken longer than this, and then as often.
+const double kProgressIntervalMs = 2000.0;
+
+bool WriteGif(const HostOptions& options, const FrameSchedule& schedule, const CopyLog& log,
+              const CPageImage& oldPage, const CPageImage& newPage, std::string& strError)
+{
+    CStopwatch stopwatch;
     std::vector<double> times;
-    for (const SampledFrame& frame : frames)
+    for (const ScheduledFrame& frame : schedule.frames)
         times.push_back(frame.dTimeMs);
     std::vector<PlannedGifFrame> plan =
-        PlanGifFrames(times, sampler.GetEndTimeMs(), options.nSlow, options.nHoldMs);
-    std::vector<GifFrameSource> sources;
+        PlanGifFrames(times, log.dEndMs, options.nSlow, options.nHoldMs);
+    DissolveGifInput input = {
+        PagePixels(oldPage), PagePixels(newPage), newPage.GetWidth(), newPage.GetHeight(), &log, {},
+        options.nGifWidth};
     int nTotalCs = 0;
     for (const PlannedGifFrame& planned : plan)
     {
-        sources.push_back({frames[planned.nFrame].pixels.data(), planned.nDelayCs});
+        input.frames.push_back({schedule.frames[planned.nFrame].nCopiesEnd, planned.nDelayCs});
         nTotalCs += planned.nDelayCs;
     }
+    double dNextReportMs = kProgressIntervalMs;
+    auto onFrame = [&](size_t nWritten, size_t nFrames)
+    {
+        const double dNowMs = stopwatch.ElapsedMs();
+        if (dNowMs < dNextReportMs || nWritten == nFrames)
+            return;
+        dNextReportMs = dNowMs + kProgressIntervalMs;
+        PrintError("writing the GIF: " + std::to_string(nWritten) + " of " +
+                   std::to_string(nFrames) + " frames after " +
+                   std::to_string(static_cast<int>(dNowMs / 1000.0)) + " s");
+    };
     std::vector<BYTE> bytes;
-    GifWriteReport report;
-    if (!EncodeAnimatedGif(pFactory, sources, page.GetWidth(), page.GetHeight(), options.nGifWidth,
-                           bytes, report, strError) ||
-        !WriteFileReplacing(options.strGif, bytes, strError))
+    DissolveGifReport report;
+    WriteDissolveGif(input, bytes, report, onFrame);
+    if (!WriteFileReplacing(options.strGif, bytes, strError))
         return false;
+    const double dWrittenS = stopwatch.ElapsedMs() / 1000.0;
     const double dHoldS = options.nHoldMs / 1000.0;
     const double dEffectS = (nTotalCs - 2 * std::llround(options.nHoldMs / 10.0)) / 100.0;
     PrintField("gif:      ", Utf8FromWide(options.strGif) + ": " + std::to_string(plan.size()) +
                                  " frames, " + std::to_string(report.nWidth) + "x" +
                                  std::to_string(report.nHeight) + ", " +
                                  std::to_string(bytes.size()) + " bytes, plays " +
-                                 Format("%.2f s", nTotalCs / 100.0));
-    PrintField("          ", "the effect's " + Format("%.1f ms", sampler.GetEndTimeMs()) + " in " +
+                                 Format("%.2f s", nTotalCs / 100.0) + ", written in " +
+                                 Format("%.2f s", dWrittenS));
+    PrintField("          ", "the effect's " + Format("%.1f ms", log.dEndMs) + " in " +
                                  Format("%.2f s", dEffectS) + ", " +
                                  DescribeSlowDown(options.nSlow) + ", between " +
                                  Format("%.1f s", dHoldS) + " of the old page and " +
                                  Format("%.1f s", dHoldS) + " of the new");
-    if (report.bBlocksInserted)
-        PrintField("          ", "frame delays and looping written into the GIF's bytes: the "
-                                 "encoder's metadata writer answered " +
-                                     DescribeHresult(report.hrMetadata));
+    PrintField("          ",
+               report.bExactColours
+                   ? "one palette of the pages' " + std::to_string(report.nColours) + " colours"
+                   : "one palette of 255 colours for the pages' many (median cut)");
     return true;
 }
 
-void PrintSampling(const CFrameSampler& sampler, int nFramesPerSecond)
+void PrintSampling(const FrameSchedule& schedule, int nFramesPerSecond)
 {
     char szLine[256];
     std::snprintf(szLine, sizeof(szLine),
                   "frames:   %u distinct (the first and the last page included), %d samples at "
                   "%d a second",
-                  static_cast<unsigned>(sampler.GetFrames().size()), sampler.GetSamplesTaken(),
+                  static_cast<unsigned>(schedule.frames.size()), schedule.nSamples,
                   nFramesPerSecond);
     PrintLine(szLine);
-    if (sampler.WasThinned())
-        PrintLine(Format("          thinned to keep memory bounded: one every %.1f ms at the end",
-                         sampler.GetIntervalMs()));
+    if (schedule.bThinned)
+        PrintLine(Format("          thinned to keep memory bounded: one every %.1f ms",
+                         schedule.dIntervalMs));
 }
 
-void PrintWaits(const CWaitWatcher& watcher, const CBlockTracker& tracker)
+std::string DescribeClock(double dTickMs)
+{
+    if (dTickMs <= 0.0)
+        return "the system's own clock";
+    std::string strText = "steps of " + Format("%g ms", dTickMs);
+    if (dTickMs == kWindowsTimerMs)
+        strText += ", as Windows' default timer";
+    return strText;
+}
+
+// How long the module's waits lasted by the clock it read: in steps of the served clock, or in
+// milliseconds of the platform's.
+std::string DescribeWaitLengths(const CopyLog& log, bool bSteps)
+{
+    long long llLeast = 0, llMost = 0;
+    for (size_t i = 0; i < log.waits.size(); ++i)
+    {
+        const LoggedWait& wait = log.waits[i];
+        const long long llLength = bSteps ? wait.llLastStep - wait.llFirstStep
+                                          : static_cast<long long>(static_cast<uint32_t>(
+                                                wait.uLastReading - wait.uFirstReading));
+        llLeast = i == 0 ? llLength : std::min(llLeast, llLength);
+        llMost = i == 0 ? llLength : std::max(llMost, llLength);
+    }
+    std::string strRange = std::to_string(llLeast);
+    if (llMost != llLeast)
+        strRange += " to " + std::to_string(llMost);
+    if (bSteps)
+        return strRange + (llMost == 1 ? " step" : " steps") + " of the clock each";
+    return strRange + " ms by the clock each";
+}
+
+void PrintWaits(const CopyLog& log, const CBlockTracker& tracker, bool bSteps)
 {
     char szLine[256];
-    std::snprintf(szLine, sizeof(szLine), "waits:    %d seen", watcher.GetWaitsSeen());
-    PrintLine(szLine);
-    if (watcher.GetWaitsSeen() > 0)
+    std::string strWaits = "waits:    " + std::to_string(tracker.GetWaitsSeen()) + " seen";
+    if (!log.waits.empty())
+        strWaits += ", " + DescribeWaitLengths(log, bSteps);
+    PrintLine(strWaits);
+    if (tracker.GetWaitsSeen() > 0)
         std::snprintf(szLine, sizeof(szLine), "blocks:   %d of %d seen, at most %d new in one wait",
                       tracker.GetSeenCount(), tracker.GetBlockCount(),
-                      watcher.GetMostBlocksInOneWait());
+                      tracker.GetMostBlocksInOneWait());
     else
         std::snprintf(szLine, sizeof(szLine), "blocks:   %d of %d seen, all after the call",
                       tracker.GetSeenCount(), tracker.GetBlockCount());
@@ -199,6 +261,16 @@ void PrintWaits(const CWaitWatcher& watcher, const CBlockTracker& tracker)
                       tracker.GetBlockCount() - tracker.GetVisibleCount());
         PrintLine(szLine);
     }
+}
+
+// At most this much memory in whole frames, for the frame files.
+const size_t kFrameMemory = 256 * 1024 * 1024;
+
+size_t MaxFrames(const CPageImage& page)
+{
+    const size_t nFrameBytes = page.GetPixelCount() * sizeof(DWORD);
+    const size_t nFrames = nFrameBytes > 0 ? kFrameMemory / nFrameBytes : 4;
+    return nFrames < 4 ? 4 : nFrames;
 }
 
 int PlayAndRecord(CPluginModule& module, const HostOptions& options, std::string& strError)
@@ -216,6 +288,15 @@ int PlayAndRecord(CPluginModule& module, const HostOptions& options, std::string
                                  std::to_string(settings.nBlockSize) + ", delay " +
                                  std::to_string(settings.nDelay) + " ms)");
 
+    // The module reads the time as it would on Windows; --window plays by that clock too.
+    const double dTickMs = options.dTickMs >= 0.0 ? options.dTickMs : DefaultTickMs();
+    CModuleInstruments instruments;
+    instruments.Install(module, dTickMs);
+    PrintField("clock:    ", DescribeClock(dTickMs) +
+                                 (instruments.IsClockServed() || dTickMs <= 0.0
+                                      ? ""
+                                      : " (not served: the module does not import GetTickCount)"));
+
     if (options.bWindow)
     {
         CPreviewWindow window(module, oldPage, newPage, strSettings, settings.nBlockSize);
@@ -224,31 +305,38 @@ int PlayAndRecord(CPluginModule& module, const HostOptions& options, std::string
     }
 
     const int nFramesPerSecond = EffectiveFramesPerSecond(options);
-    CBlockTracker tracker(oldPage, newPage, settings.nBlockSize);
-    CWaitWatcher watcher(destination, tracker);
-    CFrameSampler sampler(destination, nFramesPerSecond);
-    if (!watcher.Start(strError) || !sampler.Start(strError))
-        return kExitError;
+    // Worked out before the call and after it, so that nothing runs beside the module.
+    CBlockTracker tracker(PagePixels(oldPage), PagePixels(newPage), newPage.GetWidth(),
+                          newPage.GetHeight(), settings.nBlockSize);
+    CopyLog log;
+    instruments.BeginCall(destination.GetDC(), newPage.GetDC(),
+                          static_cast<size_t>(tracker.GetBlockCount()), tracker.GetBlockCount());
     module.DoPageTransition(destination.GetDC(), newPage.GetDC(), newPage.GetWidth(),
                             newPage.GetHeight(), 0, 0, strSettings);
-    sampler.Stop();
-    watcher.Stop();
+    instruments.EndCall(log);
+    GdiFlush();
 
-    PrintLine(Format("call:     %.1f ms", sampler.GetEndTimeMs()));
-    PrintSampling(sampler, nFramesPerSecond);
-    PrintWaits(watcher, tracker);
+    PrintLine(Format("call:     %.1f ms", log.dEndMs));
+    const FrameSchedule schedule =
+        ScheduleFrames(log.copies, log.dEndMs, 1000.0 / nFramesPerSecond, MaxFrames(newPage));
+    PrintSampling(schedule, nFramesPerSecond);
+    tracker.Follow(log);
+    PrintWaits(log, tracker, dTickMs > 0.0);
+    // The frames are the copies replayed; say so when they do not account for the page.
+    const std::vector<DWORD> replayed = ReplayWholeLog(log, oldPage, newPage);
+    if (!std::equal(replayed.begin(), replayed.end(), destination.GetBits()))
+        PrintLine("          the module drew more than its copies from the new page: the frames "
+                  "show only those copies");
 
-    if (!options.strGif.empty() &&
-        !WriteGif(options, imaging.GetFactory(), sampler, newPage, strError))
+    if (!options.strGif.empty() && !WriteGif(options, schedule, log, oldPage, newPage, strError))
         return kExitError;
     if (!options.strFramesDir.empty())
     {
-        if (!WriteFrameFiles(imaging.GetFactory(), options.strFramesDir, sampler.GetFrames(),
-                             newPage.GetWidth(), newPage.GetHeight(), sampler.GetEndTimeMs(),
-                             strError))
+        const std::vector<SampledFrame> frames = MaterializeFrames(schedule, log, oldPage, newPage);
+        if (!WriteFrameFiles(imaging.GetFactory(), options.strFramesDir, frames, newPage.GetWidth(),
+                             newPage.GetHeight(), log.dEndMs, strError))
             return kExitError;
-        PrintField("written:  ", std::to_string(sampler.GetFrames().size()) +
-                                     " PNG frames and frames.txt in " +
+        PrintField("written:  ", std::to_string(frames.size()) + " PNG frames and frames.txt in " +
                                      Utf8FromWide(options.strFramesDir));
     }
 

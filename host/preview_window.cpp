@@ -243,9 +243,11 @@ void CPreviewWindow::OnPlay()
 
     // Read back what the window shows, to tell how much of the effect was shown.
     BitBlt(m_shown.GetDC(), 0, 0, nWidth, nHeight, hDC, 0, 0, SRCCOPY);
-    CBlockTracker tracker(m_oldPage, m_newPage, m_nBlockSize);
     GdiFlush();
-    tracker.Update(m_shown.GetBits());
+    CBlockTracker tracker(reinterpret_cast<const uint32_t*>(m_oldPage.GetBits()),
+                          reinterpret_cast<const uint32_t*>(m_newPage.GetBits()), nWidth, nHeight,
+                          m_nBlockSize);
+    tracker.LookAt(reinterpret_cast<const uint32_t*>(m_shown.GetBits()));
     const size_t nDifferent = CountDifferentPixels(m_shown, m_newPage);
     char szLine[256];
     wchar_t szStatus[256];

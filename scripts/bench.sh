@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Runs one benchmark: "native" (Google Benchmark, copies that do nothing), "wine" (the built
-# module against BitBlt baselines, the parts and the pacing; "wine big" adds 3840x2160) or "soak"
-# (1,000 transitions with GDI and heap figures). Extra arguments go to the program. The windows
-# preset builds the Windows benchmark programs beside the module, with the same compiler.
+# module against BitBlt baselines, the parts and the pacing; "wine big" adds 3840x2160), "soak"
+# (1,000 transitions with GDI and heap figures), "preview" (the preview's call against a plain
+# host's, and the built-in pages under each clock) or "gif" (the preview's GIF against
+# ImageMagick's of the same frames). Extra arguments go to the program; "preview" and "gif" take
+# another build's bin folder to run beside this one (RUNS=n sets the runs of "preview"). The
+# windows preset builds the Windows benchmark programs beside the module, with the same compiler.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -26,8 +29,23 @@ wine | soak)
   [ "$what" = soak ] && program=transition_soak.exe
   (cd "$BUILD_ROOT/windows/bin" && wine "$program" "$@")
   ;;
+preview | gif)
+  cmake --preset windows -B "$BUILD_ROOT/windows" >/dev/null
+  cmake --build "$BUILD_ROOT/windows" -j "$(nproc)" --target PreviewHost plain_host_bench >&2
+  bin="$BUILD_ROOT/windows/bin"
+  other=${1:+$(realpath "$1")}
+  source scripts/wine_env.sh
+  start_wine_env "$BUILD_ROOT/windows"
+  work=$(mktemp -d)
+  trap 'stop_wine_env; rm -rf "$work"' EXIT
+  if [ "$what" = preview ]; then
+    bash scripts/bench_preview.sh "$bin" "$work" "$other"
+  else
+    bash scripts/bench_gif.sh "$bin" "$work" "$other"
+  fi
+  ;;
 *)
-  echo "usage: $0 native|wine|soak [arguments]" >&2
+  echo "usage: $0 native|wine|soak|preview|gif [arguments]" >&2
   exit 2
   ;;
 esac

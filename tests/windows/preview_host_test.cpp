@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -784,6 +786,252 @@ TEST_F(PreviewHostTest, WindowModePlaysIntoAWindowAndAClickCutsItShort)
             << "case " << c.pszArgs << ": expected " << c.pszPlayed << ", got\n"
             << host.GetOut();
         EXPECT_EQ(Contains(host.GetOut(), "cut short"), c.bClick) << host.GetOut();
+    }
+}
+
+} // namespace
+
+namespace
+{
+
+// A number printed after the label on a line of the report, or -1.
+double ReportNumber(const std::string& strReport, const std::string& strLabel)
+{
+    size_t nAt = strReport.find(strLabel);
+    if (nAt == std::string::npos)
+        return -1.0;
+    return std::atof(strReport.c_str() + nAt + strLabel.size());
+}
+
+TEST_F(PreviewHostTest, TheModuleWaitsByWindowsClockUnlessToldOtherwise)
+{
+    // The built-in pages at 7,1: 17 waits of one tick each, as Windows plays them by default; the
+    // platform's own clock under wine moves every millisecond.
+    struct Case
+    {
+        const char* pszArgs;
+        const char* pszClock;
+        double dLeastMsPerWait;
+        double dMostMsPerWait;
+    };
+    const Case cases[] = {
+        {"", "clock:    steps of 15.625 ms, as Windows' default timer\n", 8.0, 1000.0},
+        {"--tick 0", "clock:    the system's own clock\n", 0.0, 5.0},
+        {"--tick=10", "clock:    steps of 10 ms\n", 5.0, 1000.0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.pszArgs);
+        CHostProcess host;
+        ASSERT_TRUE(host.Start(c.pszArgs, m_strDir));
+        ASSERT_TRUE(host.Wait()) << "case " << c.pszArgs << ": still running at the deadline";
+        const std::string strOut = host.GetOut();
+        EXPECT_EQ(host.GetExitCode(), 0u) << "case " << c.pszArgs << ": " << host.GetErr();
+        EXPECT_TRUE(Contains(strOut, c.pszClock))
+            << "case " << c.pszArgs << ": expected " << c.pszClock << ", got\n"
+            << strOut;
+        const double dCallMs = ReportNumber(strOut, "call:     ");
+        const double dWaits = ReportNumber(strOut, "waits:    ");
+        ASSERT_EQ(dWaits, 17.0) << "case " << c.pszArgs << ": got\n" << strOut;
+        const double dPerWait = dCallMs / dWaits;
+        EXPECT_GE(dPerWait, c.dLeastMsPerWait)
+            << "case " << c.pszArgs << ": expected at least " << c.dLeastMsPerWait
+            << " ms a wait, got " << dPerWait;
+        EXPECT_LT(dPerWait, c.dMostMsPerWait) << "case " << c.pszArgs << ": expected under "
+                                              << c.dMostMsPerWait << " ms a wait, got " << dPerWait;
+    }
+}
+
+TEST_F(PreviewHostTest, AWaitLastsTheTimerStepsItsDelayNeeds)
+{
+    // The wait ends at the first reading more than the delay past its start; the counter moves
+    // by 15 or 16 ms a step. 20 x 10 blocks: two waits a run. A late thread may lengthen a wait,
+    // never shorten it, so the shortest wait is the rule.
+    struct Case
+    {
+        int nDelay;
+        int nSteps;
+    };
+    const Case cases[] = {{1, 1}, {14, 1}, {16, 2}, {30, 2}, {50, 4}};
+    for (const Case& c : cases)
+    {
+        const std::string strArgs = "--size 140x70 --settings 7," + std::to_string(c.nDelay);
+        SCOPED_TRACE(strArgs);
+        CHostProcess host;
+        ASSERT_TRUE(host.Start(strArgs, m_strDir));
+        ASSERT_TRUE(host.Wait()) << "case " << strArgs << ": still running at the deadline";
+        const std::string strOut = host.GetOut();
+        EXPECT_EQ(host.GetExitCode(), 0u) << "case " << strArgs << ": " << host.GetErr();
+        const std::string strWaits = "waits:    2 seen, ";
+        ASSERT_TRUE(Contains(strOut, strWaits)) << "case " << strArgs << ": got\n" << strOut;
+        const int nLeast = static_cast<int>(ReportNumber(strOut, strWaits));
+        EXPECT_EQ(nLeast, c.nSteps)
+            << "case delay " << c.nDelay << ": expected waits of " << c.nSteps << " steps, got\n"
+            << strOut;
+    }
+}
+
+// The GIF as the imaging component reads it: per frame its delay, disposal and the screen after
+// it, composited from the frame's rectangle and transparency.
+struct ReadGif
+{
+    std::vector<int> delays;
+    std::vector<int> disposals;
+    std::vector<std::vector<DWORD>> screens;
+    bool bLoops = false;
+    UINT uWidth = 0;
+    UINT uHeight = 0;
+};
+
+UINT ReadMetadataNumber(IWICMetadataQueryReader* pReader, const wchar_t* pszName)
+{
+    PROPVARIANT value;
+    PropVariantInit(&value);
+    UINT uValue = 0xFFFFFFFF;
+    if (SUCCEEDED(pReader->GetMetadataByName(pszName, &value)))
+    {
+        if (value.vt == VT_UI2)
+            uValue = value.uiVal;
+        else if (value.vt == VT_UI1)
+            uValue = value.bVal;
+    }
+    PropVariantClear(&value);
+    return uValue;
+}
+
+bool ReadGifWithWic(const std::string& strPath, ReadGif& gif)
+{
+    IWICImagingFactory* pFactory = nullptr;
+    IWICBitmapDecoder* pDecoder = nullptr;
+    std::wstring strWide(strPath.begin(), strPath.end());
+    HRESULT hr = CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                  IID_IWICImagingFactory, reinterpret_cast<void**>(&pFactory));
+    if (SUCCEEDED(hr))
+        hr = pFactory->CreateDecoderFromFilename(strWide.c_str(), nullptr, GENERIC_READ,
+                                                 WICDecodeMetadataCacheOnLoad, &pDecoder);
+    IWICMetadataQueryReader* pGlobal = nullptr;
+    if (SUCCEEDED(hr) && SUCCEEDED(pDecoder->GetMetadataQueryReader(&pGlobal)))
+    {
+        PROPVARIANT value;
+        PropVariantInit(&value);
+        if (SUCCEEDED(pGlobal->GetMetadataByName(L"/appext/Application", &value)) &&
+            value.vt == (VT_VECTOR | VT_UI1) && value.caub.cElems == 11)
+            gif.bLoops = std::memcmp(value.caub.pElems, "NETSCAPE2.0", 11) == 0;
+        PropVariantClear(&value);
+        gif.uWidth = ReadMetadataNumber(pGlobal, L"/logscrdesc/Width");
+        gif.uHeight = ReadMetadataNumber(pGlobal, L"/logscrdesc/Height");
+        pGlobal->Release();
+    }
+    UINT uFrames = 0;
+    if (SUCCEEDED(hr))
+        hr = pDecoder->GetFrameCount(&uFrames);
+    std::vector<DWORD> screen(static_cast<size_t>(gif.uWidth) * gif.uHeight, 0);
+    for (UINT i = 0; SUCCEEDED(hr) && i < uFrames; ++i)
+    {
+        IWICBitmapFrameDecode* pFrame = nullptr;
+        IWICMetadataQueryReader* pReader = nullptr;
+        IWICFormatConverter* pConverter = nullptr;
+        hr = pDecoder->GetFrame(i, &pFrame);
+        if (SUCCEEDED(hr))
+            hr = pFrame->GetMetadataQueryReader(&pReader);
+        UINT uLeft = 0, uTop = 0, uWidth = 0, uHeight = 0;
+        if (SUCCEEDED(hr))
+        {
+            gif.delays.push_back(static_cast<int>(ReadMetadataNumber(pReader, L"/grctlext/Delay")));
+            gif.disposals.push_back(
+                static_cast<int>(ReadMetadataNumber(pReader, L"/grctlext/Disposal")));
+            uLeft = ReadMetadataNumber(pReader, L"/imgdesc/Left");
+            uTop = ReadMetadataNumber(pReader, L"/imgdesc/Top");
+            hr = pFrame->GetSize(&uWidth, &uHeight);
+        }
+        if (SUCCEEDED(hr) && (uLeft + uWidth > gif.uWidth || uTop + uHeight > gif.uHeight))
+            hr = E_FAIL;
+        if (SUCCEEDED(hr))
+            hr = pFactory->CreateFormatConverter(&pConverter);
+        if (SUCCEEDED(hr))
+            hr = pConverter->Initialize(pFrame, GUID_WICPixelFormat32bppBGRA,
+                                        WICBitmapDitherTypeNone, nullptr, 0.0,
+                                        WICBitmapPaletteTypeCustom);
+        std::vector<DWORD> pixels(static_cast<size_t>(uWidth) * uHeight);
+        if (SUCCEEDED(hr))
+            hr = pConverter->CopyPixels(nullptr, uWidth * 4, uWidth * uHeight * 4,
+                                        reinterpret_cast<BYTE*>(pixels.data()));
+        for (UINT y = 0; SUCCEEDED(hr) && y < uHeight; ++y)
+            for (UINT x = 0; x < uWidth; ++x)
+            {
+                const DWORD dwPixel = pixels[static_cast<size_t>(y) * uWidth + x];
+                if (dwPixel >> 24 != 0) // transparent pixels leave the screen as it was
+                    screen[static_cast<size_t>(uTop + y) * gif.uWidth + uLeft + x] =
+                        dwPixel & 0x00FFFFFF;
+            }
+        gif.screens.push_back(screen);
+        for (IUnknown* pUnknown : std::initializer_list<IUnknown*>{pConverter, pReader, pFrame})
+            if (pUnknown != nullptr)
+                pUnknown->Release();
+    }
+    if (pDecoder != nullptr)
+        pDecoder->Release();
+    if (pFactory != nullptr)
+        pFactory->Release();
+    EXPECT_TRUE(SUCCEEDED(hr)) << "reading " << strPath << ": got 0x" << std::hex << hr;
+    return SUCCEEDED(hr);
+}
+
+TEST_F(PreviewHostTest, TheGifReadsBackWithItsDelaysAndOnlyThePagesColours)
+{
+    struct Case
+    {
+        const char* pszArgs;
+        UINT uWidth, uHeight;
+    };
+    const Case cases[] = {
+        {"--size 96x64 --settings 4,20 --hold 500", 96, 64},
+        {"--size 400x300 --settings 4,0 --slow 100 --hold 300 --gif-width 150", 150, 112},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.pszArgs);
+        CHostProcess host;
+        ASSERT_TRUE(host.Start(std::string(c.pszArgs) + " --gif out.gif", m_strDir));
+        ASSERT_TRUE(host.Wait()) << "case " << c.pszArgs << ": still running at the deadline";
+        ASSERT_EQ(host.GetExitCode(), 0u) << "case " << c.pszArgs << ": " << host.GetErr();
+        const std::string strOut = host.GetOut();
+        ReadGif gif;
+        ASSERT_TRUE(ReadGifWithWic(m_strDir + "out.gif", gif));
+        EXPECT_TRUE(gif.bLoops) << "case " << c.pszArgs << ": expected the loop block";
+        EXPECT_EQ(gif.uWidth, c.uWidth);
+        EXPECT_EQ(gif.uHeight, c.uHeight);
+        ASSERT_GE(gif.screens.size(), 3u) << "case " << c.pszArgs << ": got\n" << strOut;
+        EXPECT_TRUE(Contains(strOut, ": " + std::to_string(gif.screens.size()) + " frames, "))
+            << "case " << c.pszArgs << ": WIC read " << gif.screens.size() << " frames, got\n"
+            << strOut;
+        // The delays add up to what the report says the GIF plays, and each frame is left in
+        // place for the next to draw over.
+        int nTotalCs = 0;
+        for (size_t i = 0; i < gif.delays.size(); ++i)
+        {
+            EXPECT_GE(gif.delays[i], 2) << "frame " << i;
+            EXPECT_EQ(gif.disposals[i], 1) << "frame " << i;
+            nTotalCs += gif.delays[i];
+        }
+        const double dPlays = ReportNumber(strOut, "bytes, plays ");
+        EXPECT_EQ(nTotalCs, static_cast<int>(dPlays * 100 + 0.5)) << strOut;
+        // Every pixel of every frame shows the old page (the first frame) or the new one (the
+        // last), and the two differ.
+        const std::vector<DWORD>& first = gif.screens.front();
+        const std::vector<DWORD>& last = gif.screens.back();
+        size_t nDiffer = 0;
+        for (size_t i = 0; i < first.size(); ++i)
+            nDiffer += first[i] != last[i];
+        EXPECT_GT(nDiffer, first.size() / 2) << "case " << c.pszArgs;
+        for (size_t k = 1; k + 1 < gif.screens.size(); ++k)
+        {
+            size_t nNeither = 0;
+            for (size_t i = 0; i < first.size(); ++i)
+                nNeither += gif.screens[k][i] != first[i] && gif.screens[k][i] != last[i];
+            EXPECT_EQ(nNeither, 0u)
+                << "case " << c.pszArgs << ": frame " << k << " has pixels of neither page";
+        }
     }
 }
 

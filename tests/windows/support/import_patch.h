@@ -8,7 +8,8 @@
 class CImportPatch
 {
   public:
-    // pszLibrary as the module names it ("user32.dll", any case); pszFunction by name.
+    // pszLibrary as the module names it ("user32.dll", any case); pszFunction by name. Both must
+    // outlive the object.
     CImportPatch(HMODULE hModule, const char* pszLibrary, const char* pszFunction, void* pfnNew);
     ~CImportPatch();
 
@@ -18,7 +19,7 @@ class CImportPatch
     // False when the module has no such import or its slot could not be written.
     bool IsActive() const
     {
-        return m_pSlot != nullptr;
+        return m_bActive;
     }
     // What the slot pointed at before: the platform's function, to call on.
     template <typename PFN> PFN Original() const
@@ -27,6 +28,9 @@ class CImportPatch
     }
 
   private:
-    ULONG_PTR* m_pSlot;
+    HMODULE m_hModule;
+    const char* m_pszLibrary;
+    const char* m_pszFunction;
     void* m_pfnOriginal;
+    bool m_bActive;
 };

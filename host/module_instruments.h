@@ -1,0 +1,44 @@
+// The host's hooks in the module's imports: the module's clock served by a model of the system
+// timer, and its copies and waits logged at a constant cost each, for the figures worked out
+// after the call.
+#pragma once
+
+#include "host/copy_log.h"
+#include "host/plugin_module.h"
+
+#include <windows.h>
+
+// The timer period Windows runs with by default, and what this platform's own clock does: 0
+// where it is Windows', the default period under Wine, whose clock moves every millisecond.
+const double kWindowsTimerMs = 15.625;
+double DefaultTickMs();
+
+// One module at a time: the hooks are plain functions in the module's import table.
+class CModuleInstruments
+{
+  public:
+    // dTickMs 0 leaves the platform's clock, only counting its readings. A module that does not
+    // import the clock or the copy is still played; IsClockServed and AreCopiesLogged say what
+    // could be hooked.
+    void Install(CPluginModule& module, double dTickMs);
+
+    // Around one transition call: the log starts empty, with room for about nExpectedCopies;
+    // the copies counted are those from hdcSource into hdcDest. nBlocks is for the progress
+    // reported on standard error while a long call runs.
+    void BeginCall(HDC hdcDest, HDC hdcSource, size_t nExpectedCopies, int nBlocks);
+    // Ends the log and hands it over.
+    void EndCall(CopyLog& log);
+
+    bool IsClockServed() const
+    {
+        return m_bClockServed;
+    }
+    bool AreCopiesLogged() const
+    {
+        return m_bCopiesLogged;
+    }
+
+  private:
+    bool m_bClockServed = false;
+    bool m_bCopiesLogged = false;
+};
