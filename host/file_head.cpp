@@ -50,7 +50,8 @@ std::string DescribeNonModule(const std::vector<std::uint8_t>& head)
     if (uMachine == kMachineI386)
         return std::string();
     if (uMachine == kMachineAmd64)
-        return "it is a 64-bit module; the preview host, like the presentation host, loads 32-bit ones";
+        return "it is a 64-bit module; the preview host, like the presentation host, loads 32-bit "
+               "ones";
     char szText[96];
     std::snprintf(szText, sizeof(szText), "it is a module for another processor (machine 0x%04X)",
                   static_cast<unsigned>(uMachine));

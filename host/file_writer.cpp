@@ -78,7 +78,14 @@ bool CheckOutputFile(const std::wstring& strPath, std::string& strError)
     return true;
 }
 
-bool PrepareOutputFolder(const std::wstring& strDir, std::string& strError)
+COutputFolder::~COutputFolder()
+{
+    // Refused, as it should be, when the run wrote into the folder.
+    if (!m_strCreated.empty())
+        RemoveDirectoryW(m_strCreated.c_str());
+}
+
+bool COutputFolder::Prepare(const std::wstring& strDir, std::string& strError)
 {
     if (IsFolder(strDir))
         return true;
@@ -95,6 +102,7 @@ bool PrepareOutputFolder(const std::wstring& strDir, std::string& strError)
         strError = strShown + ": cannot create the folder: " + LastErrorText(strDir);
         return false;
     }
+    m_strCreated = strDir;
     return true;
 }
 

@@ -59,8 +59,8 @@ bool CheckPictureFile(const OpenedPicture& picture, std::string& strError)
 {
     // Opened for its attributes alone, which opens a folder too and reads nothing.
     CFileHandle file(CreateFileW(picture.strPath.c_str(), FILE_READ_ATTRIBUTES,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!file.IsOpen())
     {
         const DWORD dwError = GetLastError();
@@ -75,8 +75,7 @@ bool CheckPictureFile(const OpenedPicture& picture, std::string& strError)
     const DWORD dwType = GetFileType(file.Get());
     if (dwType != FILE_TYPE_DISK)
     {
-        strError = picture.strShown +
-                   (dwType == FILE_TYPE_PIPE ? ": is a pipe" : ": is a device") +
+        strError = picture.strShown + (dwType == FILE_TYPE_PIPE ? ": is a pipe" : ": is a device") +
                    ", not a regular file";
         return false;
     }

@@ -2,6 +2,7 @@
 // two pages and records it as an animated GIF or PNG frames, or opens its settings dialog.
 #include "host/block_tracker.h"
 #include "host/built_in_pages.h"
+#include "host/effect_coverage.h"
 #include "host/error_text.h"
 #include "host/file_writer.h"
 #include "host/frame_files.h"
@@ -25,6 +26,7 @@
 #include <cstdio>
 #include <exception>
 #include <string>
+#include <vector>
 
 #ifndef DISSOLVE_HOST_VERSION
 #define DISSOLVE_HOST_VERSION "unknown"
@@ -54,9 +56,11 @@ void PrintField(const char* pszLabel, const std::string& strValue)
 
 std::string Format(const char* pszFormat, double dValue)
 {
-    char szText[64];
-    std::snprintf(szText, sizeof(szText), pszFormat, dValue);
-    return szText;
+    // Sized by the text, so that no report line is cut short.
+    const int nLength = std::snprintf(nullptr, 0, pszFormat, dValue);
+    std::vector<char> text(static_cast<size_t>(nLength > 0 ? nLength : 0) + 1);
+    std::snprintf(text.data(), text.size(), pszFormat, dValue);
+    return text.data();
 }
 
 // The texts, as a host lists the plug-in.
@@ -111,11 +115,11 @@ bool PreparePages(const HostOptions& options, IWICImagingFactory* pFactory, CPag
 }
 
 // The output is checked before anything plays, so a wrong path costs no waiting.
-bool CheckOutputs(const HostOptions& options, std::string& strError)
+bool CheckOutputs(const HostOptions& options, COutputFolder& framesFolder, std::string& strError)
 {
     if (!options.strGif.empty() && !CheckOutputFile(options.strGif, strError))
         return false;
-    if (!options.strFramesDir.empty() && !PrepareOutputFolder(options.strFramesDir, strError))
+    if (!options.strFramesDir.empty() && !framesFolder.Prepare(options.strFramesDir, strError))
         return false;
     return true;
 }
@@ -126,7 +130,8 @@ std::string DescribeSlowDown(int nSlow)
 }
 
 bool WriteGif(const HostOptions& options, IWICImagingFactory* pFactory,
-              const CFrameSampler& sampler, const CPageImage& page, std::string& strError)
+              const CFrameSampler& sampler, const CPageImage& page, int nBlocks,
+              std::string& strError)
 {
     const std::vector<SampledFrame>& frames = sampler.GetFrames();
     std::vector<double> times;
@@ -159,6 +164,10 @@ bool WriteGif(const HostOptions& options, IWICImagingFactory* pFactory,
                                  DescribeSlowDown(options.nSlow) + ", between " +
                                  Format("%.1f s", dHoldS) + " of the old page and " +
                                  Format("%.1f s", dHoldS) + " of the new");
+    const std::string strUnseen = DescribeUnseenEffect(
+        {plan.size(), frames.size(), nBlocks, sampler.GetEndTimeMs()}, options);
+    if (!strUnseen.empty())
+        PrintField("          ", strUnseen);
     if (report.bBlocksInserted)
         PrintField("          ", "frame delays and looping written into the GIF's bytes: the "
                                  "encoder's metadata writer answered " +
@@ -238,8 +247,8 @@ int PlayAndRecord(CPluginModule& module, const HostOptions& options, std::string
     PrintSampling(sampler, nFramesPerSecond);
     PrintWaits(watcher, tracker);
 
-    if (!options.strGif.empty() &&
-        !WriteGif(options, imaging.GetFactory(), sampler, newPage, strError))
+    if (!options.strGif.empty() && !WriteGif(options, imaging.GetFactory(), sampler, newPage,
+                                             tracker.GetBlockCount(), strError))
         return kExitError;
     if (!options.strFramesDir.empty())
     {
@@ -310,7 +319,8 @@ int RunHost(int argc, wchar_t** argv)
     std::wstring strModule = options.strModule.empty() ? DefaultModulePath() : options.strModule;
     if (options.bVersion)
         return PrintVersions(strModule);
-    if (!CheckOutputs(options, strError))
+    COutputFolder framesFolder;
+    if (!CheckOutputs(options, framesFolder, strError))
     {
         PrintError(strError);
         return kExitError;

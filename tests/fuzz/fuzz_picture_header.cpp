@@ -16,9 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t cbData)
     if (header.bSizeKnown && header.pszFormat == nullptr)
         std::abort();
     // GIF and JPEG store their sides in 16 bits.
-    const bool bShortSides = header.pszFormat != nullptr &&
-                             (std::strcmp(header.pszFormat, "GIF") == 0 ||
-                              std::strcmp(header.pszFormat, "JPEG") == 0);
+    const bool bShortSides =
+        header.pszFormat != nullptr &&
+        (std::strcmp(header.pszFormat, "GIF") == 0 || std::strcmp(header.pszFormat, "JPEG") == 0);
     if (bShortSides && (header.uWidth > 0xFFFF || header.uHeight > 0xFFFF))
         std::abort();
     // A BMP's sides are the sizes of signed 32-bit values.

@@ -103,8 +103,7 @@ TEST(PictureHeaderTest, ReadsFormatAndSizeByTheTable)
          "BMP", false, 0, 0},
         {"JPEG, baseline", kJpegStart + app0 + JpegFrame(0xC0, 640, 480), "JPEG", true, 640, 480},
         {"JPEG, progressive behind fill bytes",
-         kJpegStart + app0 + Bytes{0xFF, 0xFF} + JpegFrame(0xC2, 100, 200), "JPEG", true, 100,
-         200},
+         kJpegStart + app0 + Bytes{0xFF, 0xFF} + JpegFrame(0xC2, 100, 200), "JPEG", true, 100, 200},
         {"JPEG, a Huffman table is no frame",
          kJpegStart + JpegSegment(0xC4, Bytes(20, 0)) + JpegFrame(0xC1, 33, 44), "JPEG", true, 33,
          44},
@@ -123,8 +122,8 @@ TEST(PictureHeaderTest, ReadsFormatAndSizeByTheTable)
         const PictureHeader header = ParsePictureHeader(c.head);
         const std::string strFormat = header.pszFormat == nullptr ? "none" : header.pszFormat;
         EXPECT_EQ(strFormat, c.pszFormat == nullptr ? "none" : c.pszFormat)
-            << c.pszName << ": expected format " << (c.pszFormat ? c.pszFormat : "none")
-            << ", got " << strFormat;
+            << c.pszName << ": expected format " << (c.pszFormat ? c.pszFormat : "none") << ", got "
+            << strFormat;
         EXPECT_EQ(header.bSizeKnown, c.bSizeKnown) << c.pszName;
         if (c.bSizeKnown && header.bSizeKnown)
         {
