@@ -1014,18 +1014,22 @@ TEST_F(PreviewHostTest, WholeNumberOptionsTakeTheirWholeRange)
     }
 }
 
+// Runs the host to its end; a run that hangs or fails fails the test.
+void RunHostToSuccess(const std::string& strArgs, const std::string& strDir)
+{
+    CHostProcess host;
+    ASSERT_TRUE(host.Start(strArgs, strDir));
+    ASSERT_TRUE(host.Wait()) << "case " << strArgs << ": still running at the deadline";
+    ASSERT_EQ(host.GetExitCode(), 0u) << "case " << strArgs << ": " << host.GetErr();
+}
+
 TEST_F(PreviewHostTest, AnEarlierRunsOutputIsReplaced)
 {
     // The second run writes a larger GIF and fewer frames over the first one's.
     const char* const runs[] = {"--size 96x72 --settings 4,1", "--size 80x60 --settings 300,1"};
     for (const char* pszRun : runs)
-    {
-        SCOPED_TRACE(pszRun);
-        CHostProcess host;
-        ASSERT_TRUE(host.Start(std::string(pszRun) + " --gif out.gif --frames frames", m_strDir));
-        ASSERT_TRUE(host.Wait()) << "case " << pszRun << ": still running at the deadline";
-        ASSERT_EQ(host.GetExitCode(), 0u) << "case " << pszRun << ": " << host.GetErr();
-    }
+        ASSERT_NO_FATAL_FAILURE(
+            RunHostToSuccess(std::string(pszRun) + " --gif out.gif --frames frames", m_strDir));
     const std::string strGif = ReadFileText(m_strDir + "out.gif");
     ASSERT_GE(strGif.size(), 10u);
     const int nWidth = static_cast<BYTE>(strGif[6]) | (static_cast<BYTE>(strGif[7]) << 8);
@@ -1049,10 +1053,8 @@ TEST_F(PreviewHostTest, NoGifFrameIsShorterThanTwoHundredths)
     for (const char* pszArgs : cases)
     {
         SCOPED_TRACE(pszArgs);
-        CHostProcess host;
-        ASSERT_TRUE(host.Start(std::string(pszArgs) + " --hold 0 --gif held.gif", m_strDir));
-        ASSERT_TRUE(host.Wait()) << "case " << pszArgs << ": still running at the deadline";
-        ASSERT_EQ(host.GetExitCode(), 0u) << "case " << pszArgs << ": " << host.GetErr();
+        ASSERT_NO_FATAL_FAILURE(
+            RunHostToSuccess(std::string(pszArgs) + " --hold 0 --gif held.gif", m_strDir));
         const std::vector<int> delays = ReadGifDelays(ReadFileText(m_strDir + "held.gif"));
         std::string strDelays;
         for (int nDelay : delays)
