@@ -2,38 +2,11 @@
 #include "host/file_writer.h"
 
 #include "host/error_text.h"
+#include "host/file_handle.h"
 #include "host/host_text.h"
 
 namespace
 {
-
-class CFileHandle
-{
-  public:
-    explicit CFileHandle(HANDLE hFile) : m_hFile(hFile) {}
-    ~CFileHandle()
-    {
-        Close();
-    }
-    CFileHandle(const CFileHandle&) = delete;
-    CFileHandle& operator=(const CFileHandle&) = delete;
-    HANDLE Get() const
-    {
-        return m_hFile;
-    }
-    // False with the error code when closing lost data the system still held.
-    bool Close()
-    {
-        if (m_hFile == INVALID_HANDLE_VALUE)
-            return true;
-        BOOL bClosed = CloseHandle(m_hFile);
-        m_hFile = INVALID_HANDLE_VALUE;
-        return bClosed != FALSE;
-    }
-
-  private:
-    HANDLE m_hFile;
-};
 
 bool IsFolder(const std::wstring& strPath)
 {
@@ -105,7 +78,14 @@ bool CheckOutputFile(const std::wstring& strPath, std::string& strError)
     return true;
 }
 
-bool PrepareOutputFolder(const std::wstring& strDir, std::string& strError)
+COutputFolder::~COutputFolder()
+{
+    // Refused, as it should be, when the run wrote into the folder.
+    if (!m_strCreated.empty())
+        RemoveDirectoryW(m_strCreated.c_str());
+}
+
+bool COutputFolder::Prepare(const std::wstring& strDir, std::string& strError)
 {
     if (IsFolder(strDir))
         return true;
@@ -122,6 +102,7 @@ bool PrepareOutputFolder(const std::wstring& strDir, std::string& strError)
         strError = strShown + ": cannot create the folder: " + LastErrorText(strDir);
         return false;
     }
+    m_strCreated = strDir;
     return true;
 }
 
@@ -132,7 +113,7 @@ bool WriteFileReplacing(const std::wstring& strPath, const std::vector<BYTE>& da
     const std::wstring strTemporary = TemporaryPathFor(strPath);
     CFileHandle file(CreateFileW(strTemporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                  FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (file.Get() == INVALID_HANDLE_VALUE)
+    if (!file.IsOpen())
     {
         strError = strShown + ": cannot create the file: " + LastErrorText(strTemporary);
         return false;

@@ -10,8 +10,23 @@
 // temporary file beside it can be created.
 bool CheckOutputFile(const std::wstring& strPath, std::string& strError);
 
-// Before anything plays: the folder exists, or is created when its parent exists.
-bool PrepareOutputFolder(const std::wstring& strDir, std::string& strError);
+// An output folder, made by this run when it did not exist. A folder the run made is removed
+// again when the object goes if nothing was written into it, so a failed run leaves no empty
+// folder behind.
+class COutputFolder
+{
+  public:
+    COutputFolder() = default;
+    ~COutputFolder();
+    COutputFolder(const COutputFolder&) = delete;
+    COutputFolder& operator=(const COutputFolder&) = delete;
+
+    // Before anything plays: the folder exists, or is created when its parent exists.
+    bool Prepare(const std::wstring& strDir, std::string& strError);
+
+  private:
+    std::wstring m_strCreated;
+};
 
 // Writes the bytes under a temporary name beside the file, then renames it over the file; on
 // failure strError names the file and the system's error, and no part of the file is left.

@@ -33,22 +33,37 @@ bool WriteFrameFiles(IWICImagingFactory* pFactory, const std::wstring& strDir,
 {
     RemoveOldFrames(strDir);
     std::string strList;
+    std::vector<std::wstring> written;
+    bool bWritten = true;
     for (size_t i = 0; i < frames.size(); ++i)
     {
         wchar_t szName[32];
         std::swprintf(szName, 32, L"frame_%04u.png", static_cast<unsigned>(i));
         std::vector<BYTE> bytes;
-        if (!EncodePng(pFactory, frames[i].pixels.data(), nWidth, nHeight, bytes, strError) ||
-            !WriteFileReplacing(strDir + L"\\" + szName, bytes, strError))
-            return false;
+        const std::wstring strPath = strDir + L"\\" + szName;
+        bWritten = EncodePng(pFactory, frames[i].pixels.data(), nWidth, nHeight, bytes, strError) &&
+                   WriteFileReplacing(strPath, bytes, strError);
+        if (!bWritten)
+            break;
+        written.push_back(strPath);
         char szLine[64];
         std::snprintf(szLine, sizeof(szLine), "frame_%04u.png %.1f\n", static_cast<unsigned>(i),
                       frames[i].dTimeMs);
         strList += szLine;
     }
-    char szEnd[32];
-    std::snprintf(szEnd, sizeof(szEnd), "end %.1f\n", dEndMs);
-    strList += szEnd;
-    return WriteFileReplacing(strDir + L"\\frames.txt",
-                              std::vector<BYTE>(strList.begin(), strList.end()), strError);
+    if (bWritten)
+    {
+        char szEnd[32];
+        std::snprintf(szEnd, sizeof(szEnd), "end %.1f\n", dEndMs);
+        strList += szEnd;
+        bWritten = WriteFileReplacing(strDir + L"\\frames.txt",
+                                      std::vector<BYTE>(strList.begin(), strList.end()), strError);
+    }
+    // Frames without their list would be taken for a whole run's.
+    if (!bWritten)
+    {
+        for (const std::wstring& strPath : written)
+            DeleteFileW(strPath.c_str());
+    }
+    return bWritten;
 }

@@ -51,5 +51,8 @@ std::vector<PlannedGifFrame> PlanGifFrames(const std::vector<double>& frameTimes
         plan[i].nDelayCs = static_cast<int>(starts[i + 1] - starts[i]);
     plan.back().nDelayCs = static_cast<int>(llEnd - starts.back() + llHold);
     plan.front().nDelayCs += static_cast<int>(llHold);
+    // Without holds the first and the last frame may be shorter than viewers show.
+    for (PlannedGifFrame& planned : plan)
+        planned.nDelayCs = std::max(planned.nDelayCs, kShortestDelayCs);
     return plan;
 }

@@ -4,6 +4,7 @@
 #include "host/host_text.h"
 
 #include <cwchar>
+#include <initializer_list>
 
 namespace
 {
@@ -149,6 +150,16 @@ bool ApplyValue(const std::wstring& strName, const std::wstring& strValue, HostO
     return false;
 }
 
+// The system takes either separator; messages show one, the system's own.
+void UseBackslashes(std::wstring& strPath)
+{
+    for (wchar_t& ch : strPath)
+    {
+        if (ch == L'/')
+            ch = L'\\';
+    }
+}
+
 } // namespace
 
 bool ParseHostOptions(int argc, wchar_t** argv, HostOptions& options, std::string& strError)
@@ -203,6 +214,10 @@ bool ParseHostOptions(int argc, wchar_t** argv, HostOptions& options, std::strin
             return false;
         }
     }
+    for (std::wstring* pstrPath : {&options.strModule, &options.strGif, &options.strFramesDir})
+        UseBackslashes(*pstrPath);
+    for (std::wstring& strPage : options.pages)
+        UseBackslashes(strPage);
     if (options.bUsage || options.bVersion)
         return true;
     if (!options.pages.empty() && options.pages.size() != 2)

@@ -3,6 +3,8 @@
 
 #include "host/com_pointer.h"
 #include "host/error_text.h"
+#include "host/file_handle.h"
+#include "host/file_head.h"
 #include "host/host_options.h"
 #include "host/host_text.h"
 #include "host/picture_header.h"
@@ -27,15 +29,15 @@ struct OpenedPicture
     UINT uHeight = 0;
 };
 
-bool CheckPageSize(const OpenedPicture& picture, unsigned long ulWidth, unsigned long ulHeight,
+bool CheckPageSize(const OpenedPicture& picture, std::uint32_t uWidth, std::uint32_t uHeight,
                    std::string& strError)
 {
-    const long long llPixels = static_cast<long long>(ulWidth) * ulHeight;
-    if (ulWidth < 1 || ulHeight < 1 || ulWidth > static_cast<unsigned long>(kMaxPageSide) ||
-        ulHeight > static_cast<unsigned long>(kMaxPageSide) || llPixels > kMaxPagePixels)
+    const long long llPixels = static_cast<long long>(uWidth) * uHeight;
+    if (uWidth < 1 || uHeight < 1 || uWidth > static_cast<std::uint32_t>(kMaxPageSide) ||
+        uHeight > static_cast<std::uint32_t>(kMaxPageSide) || llPixels > kMaxPagePixels)
     {
-        strError = picture.strShown + ": a picture of " + std::to_string(ulWidth) + "x" +
-                   std::to_string(ulHeight) +
+        strError = picture.strShown + ": a picture of " + std::to_string(uWidth) + "x" +
+                   std::to_string(uHeight) +
                    " pixels; pages have sides of 1 to 8192 and at most 16M pixels";
         return false;
     }
@@ -52,22 +54,45 @@ std::string DescribeReadFailure(const OpenedPicture& picture, const char* pszWha
            " file that is damaged or cut short (" + DescribeHresult(hr, picture.strPath) + ")";
 }
 
+// A pipe or a device is named and never read: a read from one may wait for ever.
 bool CheckPictureFile(const OpenedPicture& picture, std::string& strError)
 {
-    WIN32_FILE_ATTRIBUTE_DATA data = {};
-    if (!GetFileAttributesExW(picture.strPath.c_str(), GetFileExInfoStandard, &data))
+    // Opened for its attributes alone, which opens a folder too and reads nothing.
+    CFileHandle file(CreateFileW(picture.strPath.c_str(), FILE_READ_ATTRIBUTES,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!file.IsOpen())
+    {
+        const DWORD dwError = GetLastError();
+        // What the system answers for a device's name it will not open this way.
+        if (dwError == ERROR_BAD_DEV_TYPE)
+            strError = picture.strShown + ": is a device, not a regular file";
+        else
+            strError =
+                picture.strShown + ": cannot open: " + DescribeWin32Error(dwError, picture.strPath);
+        return false;
+    }
+    const DWORD dwType = GetFileType(file.Get());
+    if (dwType != FILE_TYPE_DISK)
+    {
+        strError = picture.strShown + (dwType == FILE_TYPE_PIPE ? ": is a pipe" : ": is a device") +
+                   ", not a regular file";
+        return false;
+    }
+    BY_HANDLE_FILE_INFORMATION info = {};
+    if (!GetFileInformationByHandle(file.Get(), &info))
     {
         strError = picture.strShown +
                    ": cannot open: " + DescribeWin32Error(GetLastError(), picture.strPath);
         return false;
     }
-    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+    if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
     {
         strError = picture.strShown + ": is a folder, not a picture";
         return false;
     }
     const long long llBytes =
-        (static_cast<long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+        (static_cast<long long>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
     if (llBytes == 0)
     {
         strError = picture.strShown + ": is an empty file, not a picture";
@@ -89,7 +114,7 @@ bool OpenPicture(IWICImagingFactory* pFactory, OpenedPicture& picture, std::stri
     // Some decoders allocate the whole page as they open the file: its size is checked first.
     picture.header = ParsePictureHeader(ReadFileHead(picture.strPath, kHeadBytes));
     if (picture.header.bSizeKnown &&
-        !CheckPageSize(picture, picture.header.ulWidth, picture.header.ulHeight, strError))
+        !CheckPageSize(picture, picture.header.uWidth, picture.header.uHeight, strError))
         return false;
     HRESULT hr = pFactory->CreateDecoderFromFilename(picture.strPath.c_str(), nullptr, GENERIC_READ,
                                                      WICDecodeMetadataCacheOnDemand,

@@ -1,46 +1,56 @@
 // Recognising a picture's format and size from its first bytes.
 #include "host/picture_header.h"
 
+#include <cstddef>
+
+using std::size_t;
+
 namespace
 {
 
-unsigned long BigEndian(const std::vector<BYTE>& data, size_t nAt, int nBytes)
+std::uint32_t BigEndian(const std::vector<std::uint8_t>& data, size_t nAt, int nBytes)
 {
-    unsigned long ulValue = 0;
+    std::uint32_t uValue = 0;
     for (int i = 0; i < nBytes; ++i)
-        ulValue = (ulValue << 8) | data[nAt + i];
-    return ulValue;
+        uValue = (uValue << 8) | data[nAt + i];
+    return uValue;
 }
 
-unsigned long LittleEndian(const std::vector<BYTE>& data, size_t nAt, int nBytes)
+std::uint32_t LittleEndian(const std::vector<std::uint8_t>& data, size_t nAt, int nBytes)
 {
-    unsigned long ulValue = 0;
+    std::uint32_t uValue = 0;
     for (int i = nBytes - 1; i >= 0; --i)
-        ulValue = (ulValue << 8) | data[nAt + i];
-    return ulValue;
+        uValue = (uValue << 8) | data[nAt + i];
+    return uValue;
 }
 
-bool StartsWith(const std::vector<BYTE>& data, const char* pszMagic, size_t nLength)
+// The size of a two's-complement 32-bit value: 0xFFFFFFFF is 1, 0x80000000 is 2^31.
+std::uint32_t SignedMagnitude(std::uint32_t uValue)
 {
-    if (data.size() < nLength)
+    return (uValue & 0x80000000u) != 0 ? 0u - uValue : uValue;
+}
+
+bool HasAt(const std::vector<std::uint8_t>& data, size_t nAt, const char* pszMagic, size_t nLength)
+{
+    if (data.size() < nAt || data.size() - nAt < nLength)
         return false;
     for (size_t i = 0; i < nLength; ++i)
     {
-        if (data[i] != static_cast<BYTE>(pszMagic[i]))
+        if (data[nAt + i] != static_cast<std::uint8_t>(pszMagic[i]))
             return false;
     }
     return true;
 }
 
 // Walks the markers to the first start-of-frame; its size lies within the head read.
-void ParseJpegSize(const std::vector<BYTE>& data, PictureHeader& header)
+void ParseJpegSize(const std::vector<std::uint8_t>& data, PictureHeader& header)
 {
     size_t nAt = 2;
     while (nAt + 9 < data.size())
     {
         if (data[nAt] != 0xFF)
             return;
-        const BYTE bMarker = data[nAt + 1];
+        const std::uint8_t bMarker = data[nAt + 1];
         if (bMarker == 0xFF)
         {
             ++nAt;
@@ -51,8 +61,8 @@ void ParseJpegSize(const std::vector<BYTE>& data, PictureHeader& header)
                                    bMarker != 0xC8 && bMarker != 0xCC;
         if (bStartOfFrame)
         {
-            header.ulHeight = BigEndian(data, nAt + 5, 2);
-            header.ulWidth = BigEndian(data, nAt + 7, 2);
+            header.uHeight = BigEndian(data, nAt + 5, 2);
+            header.uWidth = BigEndian(data, nAt + 7, 2);
             header.bSizeKnown = true;
             return;
         }
@@ -64,65 +74,48 @@ void ParseJpegSize(const std::vector<BYTE>& data, PictureHeader& header)
 
 } // namespace
 
-PictureHeader ParsePictureHeader(const std::vector<BYTE>& head)
+PictureHeader ParsePictureHeader(const std::vector<std::uint8_t>& head)
 {
     PictureHeader header;
-    if (StartsWith(head, "\x89PNG\r\n\x1A\n", 8))
+    if (HasAt(head, 0, "\x89PNG\r\n\x1A\n", 8))
     {
         header.pszFormat = "PNG";
-        if (head.size() >= 24 &&
-            StartsWith(std::vector<BYTE>(head.begin() + 12, head.end()), "IHDR", 4))
+        if (head.size() >= 24 && HasAt(head, 12, "IHDR", 4))
         {
-            header.ulWidth = BigEndian(head, 16, 4);
-            header.ulHeight = BigEndian(head, 20, 4);
+            header.uWidth = BigEndian(head, 16, 4);
+            header.uHeight = BigEndian(head, 20, 4);
             header.bSizeKnown = true;
         }
     }
-    else if (StartsWith(head, "GIF8", 4))
+    else if (HasAt(head, 0, "GIF8", 4))
     {
         header.pszFormat = "GIF";
         if (head.size() >= 10)
         {
-            header.ulWidth = LittleEndian(head, 6, 2);
-            header.ulHeight = LittleEndian(head, 8, 2);
+            header.uWidth = LittleEndian(head, 6, 2);
+            header.uHeight = LittleEndian(head, 8, 2);
             header.bSizeKnown = true;
         }
     }
-    else if (StartsWith(head, "BM", 2))
+    else if (HasAt(head, 0, "BM", 2))
     {
         header.pszFormat = "BMP";
         // A BITMAPINFOHEADER or later; the old core header has 16-bit sides.
         if (head.size() >= 26 && LittleEndian(head, 14, 4) >= 40)
         {
-            const long lWidth = static_cast<long>(LittleEndian(head, 18, 4));
-            const long lHeight = static_cast<long>(LittleEndian(head, 22, 4));
-            header.ulWidth = static_cast<unsigned long>(lWidth < 0 ? -lWidth : lWidth);
-            header.ulHeight = static_cast<unsigned long>(lHeight < 0 ? -lHeight : lHeight);
+            // Negative sides (a top-down height) count by their size; 0x80000000 has no
+            // positive int32 to negate into, so the size is taken in unsigned arithmetic.
+            header.uWidth = SignedMagnitude(LittleEndian(head, 18, 4));
+            header.uHeight = SignedMagnitude(LittleEndian(head, 22, 4));
             header.bSizeKnown = true;
         }
     }
-    else if (StartsWith(head, "\xFF\xD8\xFF", 3))
+    else if (HasAt(head, 0, "\xFF\xD8\xFF", 3))
     {
         header.pszFormat = "JPEG";
         ParseJpegSize(head, header);
     }
-    else if (StartsWith(head, "II*\0", 4) || StartsWith(head, "MM\0*", 4))
+    else if (HasAt(head, 0, "II*\0", 4) || HasAt(head, 0, "MM\0*", 4))
         header.pszFormat = "TIFF";
     return header;
-}
-
-std::vector<BYTE> ReadFileHead(const std::wstring& strPath, size_t nBytes)
-{
-    std::vector<BYTE> head;
-    HANDLE hFile = CreateFileW(strPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (hFile == INVALID_HANDLE_VALUE)
-        return head;
-    head.resize(nBytes);
-    DWORD dwRead = 0;
-    if (!ReadFile(hFile, head.data(), static_cast<DWORD>(nBytes), &dwRead, nullptr))
-        dwRead = 0;
-    head.resize(dwRead);
-    CloseHandle(hFile);
-    return head;
 }

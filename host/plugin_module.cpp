@@ -2,6 +2,7 @@
 #include "host/plugin_module.h"
 
 #include "host/error_text.h"
+#include "host/file_head.h"
 #include "host/host_text.h"
 #include "host/module_imports.h"
 
@@ -46,8 +47,11 @@ bool CPluginModule::Load(const std::wstring& strPath, std::string& strError)
     m_hModule = LoadLibraryW(strPath.c_str());
     if (m_hModule == nullptr)
     {
-        strError =
-            strShown + ": cannot load the module: " + DescribeWin32Error(GetLastError(), strPath);
+        const DWORD dwError = GetLastError();
+        // The loader's code for a file of another kind reads "module not found" under Wine.
+        std::string strReason = DescribeNonModule(ReadFileHead(strPath, 4096));
+        strError = strShown + ": cannot load the module: " +
+                   (strReason.empty() ? DescribeWin32Error(dwError, strPath) : strReason);
         return false;
     }
 

@@ -3,6 +3,7 @@
 #include "host/block_tracker.h"
 #include "host/built_in_pages.h"
 #include "host/copy_log.h"
+#include "host/effect_coverage.h"
 #include "host/error_text.h"
 #include "host/file_writer.h"
 #include "host/frame_files.h"
@@ -30,6 +31,7 @@
 #include <cstdio>
 #include <exception>
 #include <string>
+#include <vector>
 
 #ifndef DISSOLVE_HOST_VERSION
 #define DISSOLVE_HOST_VERSION "unknown"
@@ -59,9 +61,11 @@ void PrintField(const char* pszLabel, const std::string& strValue)
 
 std::string Format(const char* pszFormat, double dValue)
 {
-    char szText[64];
-    std::snprintf(szText, sizeof(szText), pszFormat, dValue);
-    return szText;
+    // Sized by the text, so that no report line is cut short.
+    const int nLength = std::snprintf(nullptr, 0, pszFormat, dValue);
+    std::vector<char> text(static_cast<size_t>(nLength > 0 ? nLength : 0) + 1);
+    std::snprintf(text.data(), text.size(), pszFormat, dValue);
+    return text.data();
 }
 
 // The texts, as a host lists the plug-in.
@@ -116,11 +120,11 @@ bool PreparePages(const HostOptions& options, IWICImagingFactory* pFactory, CPag
 }
 
 // The output is checked before anything plays, so a wrong path costs no waiting.
-bool CheckOutputs(const HostOptions& options, std::string& strError)
+bool CheckOutputs(const HostOptions& options, COutputFolder& framesFolder, std::string& strError)
 {
     if (!options.strGif.empty() && !CheckOutputFile(options.strGif, strError))
         return false;
-    if (!options.strFramesDir.empty() && !PrepareOutputFolder(options.strFramesDir, strError))
+    if (!options.strFramesDir.empty() && !framesFolder.Prepare(options.strFramesDir, strError))
         return false;
     return true;
 }
@@ -140,7 +144,8 @@ const uint32_t* PagePixels(const CPageImage& page)
 const double kProgressIntervalMs = 2000.0;
 
 bool WriteGif(const HostOptions& options, const FrameSchedule& schedule, const CopyLog& log,
-              const CPageImage& oldPage, const CPageImage& newPage, std::string& strError)
+              const CPageImage& oldPage, const CPageImage& newPage, int nBlocks,
+              std::string& strError)
 {
     CStopwatch stopwatch;
     std::vector<double> times;
@@ -191,6 +196,10 @@ bool WriteGif(const HostOptions& options, const FrameSchedule& schedule, const C
                report.bExactColours
                    ? "one palette of the pages' " + std::to_string(report.nColours) + " colours"
                    : "one palette of 255 colours for the pages' many (median cut)");
+    const std::string strUnseen = DescribeUnseenEffect(
+        {plan.size(), schedule.frames.size(), nBlocks, log.dEndMs}, options);
+    if (!strUnseen.empty())
+        PrintField("          ", strUnseen);
     return true;
 }
 
@@ -328,7 +337,8 @@ int PlayAndRecord(CPluginModule& module, const HostOptions& options, std::string
         PrintLine("          the module drew more than its copies from the new page: the frames "
                   "show only those copies");
 
-    if (!options.strGif.empty() && !WriteGif(options, schedule, log, oldPage, newPage, strError))
+    if (!options.strGif.empty() && !WriteGif(options, schedule, log, oldPage, newPage,
+                                             tracker.GetBlockCount(), strError))
         return kExitError;
     if (!options.strFramesDir.empty())
     {
@@ -398,7 +408,8 @@ int RunHost(int argc, wchar_t** argv)
     std::wstring strModule = options.strModule.empty() ? DefaultModulePath() : options.strModule;
     if (options.bVersion)
         return PrintVersions(strModule);
-    if (!CheckOutputs(options, strError))
+    COutputFolder framesFolder;
+    if (!CheckOutputs(options, framesFolder, strError))
     {
         PrintError(strError);
         return kExitError;

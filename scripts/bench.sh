@@ -2,10 +2,12 @@
 # Runs one benchmark: "native" (Google Benchmark, copies that do nothing), "wine" (the built
 # module against BitBlt baselines, the parts and the pacing; "wine big" adds 3840x2160), "soak"
 # (1,000 transitions with GDI and heap figures), "preview" (the preview's call against a plain
-# host's, and the built-in pages under each clock) or "gif" (the preview's GIF against
-# ImageMagick's of the same frames). Extra arguments go to the program; "preview" and "gif" take
-# another build's bin folder to run beside this one (RUNS=n sets the runs of "preview"). The
-# windows preset builds the Windows benchmark programs beside the module, with the same compiler.
+# host's, and the built-in pages under each clock), "gif" (the preview's GIF against
+# ImageMagick's of the same frames) or "fuzz [N]" (every fuzz target of the sanitize preset for N
+# inputs, 10^8 by default, as for a release, all at once). Extra arguments go to the program;
+# "preview" and "gif" take another build's bin folder to run beside this one (RUNS=n sets the
+# runs of "preview"). The windows preset builds the Windows benchmark programs beside the module,
+# with the same compiler.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -44,8 +46,39 @@ preview | gif)
     bash scripts/bench_gif.sh "$bin" "$work" "$other"
   fi
   ;;
+fuzz)
+  runs=${1:-100000000}
+  build="$BUILD_ROOT/sanitize"
+  cmake --preset sanitize -B "$build" >/dev/null
+  cmake --build "$build" -j "$(nproc)"
+  findings="$build/fuzz-findings"
+  mkdir -p "$findings"
+  # One line a target: the program, then its corpus folders (tab-separated).
+  while IFS=$'\t' read -r program folders; do
+    name=$(basename "$program")
+    IFS=$'\t' read -r -a corpus <<<"$folders"
+    (
+      log="$findings/$name.log"
+      start=$(date +%s%N)
+      rc=0
+      "$program" -runs="$runs" -print_final_stats=1 -artifact_prefix="$findings/$name-" \
+        "${corpus[@]}" >"$log" 2>&1 || rc=$?
+      seconds=$((($(date +%s%N) - start) / 1000000000))
+      count=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
+      if [ "$rc" -eq 0 ]; then
+        echo "$name: ${count:-?} inputs in $seconds s, nothing found"
+      else
+        echo "$name: FOUND a fault after $seconds s (exit code $rc), see $log"
+      fi
+      exit "$rc"
+    ) &
+  done <"$build/fuzz_targets.txt"
+  failed=0
+  for job in $(jobs -p); do wait "$job" || failed=1; done
+  exit "$failed"
+  ;;
 *)
-  echo "usage: $0 native|wine|soak|preview|gif [arguments]" >&2
+  echo "usage: $0 native|wine|soak|preview|gif|fuzz [arguments]" >&2
   exit 2
   ;;
 esac

@@ -1,9 +1,44 @@
 # Sourced by the scripts: one Wine prefix inside the build tree, one Xvfb display, one wineserver.
-# start_wine_env BUILD_DIR exports WINEPREFIX, WINEDEBUG and DISPLAY; stop_wine_env stops what it
-# started, by process id.
+# start_wine_env BUILD_DIR exports WINEPREFIX, WINEDEBUG and DISPLAY; stop_wine_env stops the Xvfb
+# it started, by process id, and the prefix's wineserver when no other run still uses it.
 
 wine_env_xvfb_pid=
 wine_env_server_pid=
+wine_env_lock_fd=
+wine_env_user=
+
+# Runs that share a prefix share its one wineserver: each registers in $WINEPREFIX.users, and the
+# last one to stop ends the server. The prefix's set-up and the register change under a lock; no
+# process that outlives its step may hold the lock's descriptor.
+wine_env_lock() {
+  exec {wine_env_lock_fd}>>"$WINEPREFIX.lock"
+  if ! flock -n "$wine_env_lock_fd"; then
+    echo "wine_env: waiting for another run to set up or stop the Wine prefix $WINEPREFIX" >&2
+    flock "$wine_env_lock_fd"
+  fi
+}
+
+wine_env_unlock() {
+  exec {wine_env_lock_fd}>&-
+  wine_env_lock_fd=
+}
+
+# True when a run other than this one is registered and alive; a dead run's entry is dropped.
+wine_env_others_alive() {
+  local entry pid alive=1
+  for entry in "$WINEPREFIX.users"/*; do
+    [ -e "$entry" ] || continue
+    pid=${entry##*/}
+    if [ "$pid" = "$wine_env_user" ]; then
+      continue
+    elif kill -0 "$pid" 2>/dev/null; then
+      alive=0
+    else
+      rm -f "$entry"
+    fi
+  done
+  return "$alive"
+}
 
 start_wine_env() {
   local build_dir
@@ -27,24 +62,39 @@ start_wine_env() {
     export DISPLAY=":$number"
   fi
 
+  mkdir -p "$build_dir"
+  wine_env_lock
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     mkdir -p "$WINEPREFIX"
-    wineboot --init >/dev/null 2>&1 </dev/null
-    wineserver --wait
+    wineboot --init >/dev/null 2>&1 </dev/null {wine_env_lock_fd}>&-
+    wineserver --wait {wine_env_lock_fd}>&-
   fi
-  # A persistent server, so that each test program does not pay for starting one.
-  wineserver --foreground --persistent >/dev/null 2>&1 </dev/null &
+  wine_env_user=$$
+  mkdir -p "$WINEPREFIX.users"
+  : >"$WINEPREFIX.users/$wine_env_user"
+  # A persistent server, so that each test program does not pay for starting one; it ends at once
+  # when another run's server is already up.
+  wineserver --foreground --persistent >/dev/null 2>&1 </dev/null {wine_env_lock_fd}>&- &
   wine_env_server_pid=$!
+  wine_env_unlock
   # Start wine's own services now, away from the test runner's pipes, which would otherwise stay
   # open as long as the services live.
   wine wineboot >/dev/null 2>&1 </dev/null
 }
 
 stop_wine_env() {
-  # The server takes its client processes down with it when asked, not when killed.
-  if [ -n "$wine_env_server_pid" ]; then
-    wineserver --kill 2>/dev/null || true
-    wait "$wine_env_server_pid" 2>/dev/null || true
+  if [ -n "$wine_env_user" ]; then
+    wine_env_lock
+    rm -f "$WINEPREFIX.users/$wine_env_user"
+    # The server takes its client processes down with it when asked, not when killed.
+    if ! wine_env_others_alive; then
+      wineserver --kill 2>/dev/null {wine_env_lock_fd}>&- || true
+      # Another run's server is no child of ours to wait for.
+      wineserver --wait 2>/dev/null {wine_env_lock_fd}>&- || true
+      [ -z "$wine_env_server_pid" ] || wait "$wine_env_server_pid" 2>/dev/null || true
+    fi
+    wine_env_unlock
+    wine_env_user=
     wine_env_server_pid=
   fi
   if [ -n "$wine_env_xvfb_pid" ]; then

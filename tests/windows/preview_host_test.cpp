@@ -789,6 +789,285 @@ TEST_F(PreviewHostTest, WindowModePlaysIntoAWindowAndAClickCutsItShort)
     }
 }
 
+// The delays of a GIF's frames, in hundredths, from its graphic control extensions; empty when
+// the bytes do not parse.
+std::vector<int> ReadGifDelays(const std::string& strGif)
+{
+    std::vector<int> delays;
+    const size_t nSize = strGif.size();
+    auto byteAt = [&](size_t nAt) { return static_cast<BYTE>(strGif[nAt]); };
+    if (nSize < 13 || strGif.compare(0, 3, "GIF") != 0)
+        return {};
+    size_t nAt = 13;
+    if (byteAt(10) & 0x80)
+        nAt += size_t{3} << ((byteAt(10) & 0x07) + 1);
+    // Skips the sub-blocks from nAt; false when they run past the end.
+    auto skipSubBlocks = [&](size_t& nPos)
+    {
+        while (nPos < nSize && byteAt(nPos) != 0)
+            nPos += 1 + byteAt(nPos);
+        ++nPos;
+        return nPos <= nSize;
+    };
+    while (nAt < nSize && byteAt(nAt) != 0x3B)
+    {
+        if (byteAt(nAt) == 0x21 && nAt + 6 < nSize)
+        {
+            if (byteAt(nAt + 1) == 0xF9)
+                delays.push_back(byteAt(nAt + 4) | (byteAt(nAt + 5) << 8));
+            nAt += 2;
+        }
+        else if (byteAt(nAt) == 0x2C && nAt + 10 < nSize)
+        {
+            const BYTE bPacked = byteAt(nAt + 9);
+            nAt += 10;
+            if (bPacked & 0x80)
+                nAt += size_t{3} << ((bPacked & 0x07) + 1);
+            ++nAt; // the LZW code size
+        }
+        else
+            return {};
+        if (!skipSubBlocks(nAt))
+            return {};
+    }
+    return delays;
+}
+
+// The header of a 64-bit Windows module, enough for the loader to refuse it.
+std::vector<BYTE> MakeAmd64ModuleHead()
+{
+    std::vector<BYTE> data(4096, 0);
+    data[0] = 'M';
+    data[1] = 'Z';
+    PutDword(data, 0x3C, 0x80);
+    data[0x80] = 'P';
+    data[0x81] = 'E';
+    data[0x84] = 0x64; // IMAGE_FILE_MACHINE_AMD64
+    data[0x85] = 0x86;
+    return data;
+}
+
+TEST_F(PreviewHostTest, MessagesSayWhatIsWrongInFull)
+{
+    WriteFileBytes(m_strDir + "page.png",
+                   EncodePicture(GUID_ContainerFormatPng, 40, 30, PlainPixel));
+    CreateDirectoryA((m_strDir + "sub").c_str(), nullptr);
+    WriteFileBytes(m_strDir + "sub\\page.png",
+                   EncodePicture(GUID_ContainerFormatPng, 40, 30, GradientPixel));
+    WriteFileBytes(m_strDir + "text.tns", std::vector<BYTE>(4096, 'x'));
+    WriteFileBytes(m_strDir + "amd64.tns", MakeAmd64ModuleHead());
+    // A folder where the second frame's temporary file would go.
+    CreateDirectoryA((m_strDir + "blocked").c_str(), nullptr);
+    CreateDirectoryA((m_strDir + "blocked\\frame_0001.png.part").c_str(), nullptr);
+    const std::string strPipe =
+        "\\\\.\\pipe\\preview_host_test_" + std::to_string(GetCurrentProcessId());
+    HANDLE hPipe = CreateNamedPipeA(strPipe.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE,
+                                    PIPE_UNLIMITED_INSTANCES, 4096, 4096, 0, nullptr);
+    ASSERT_NE(hPipe, INVALID_HANDLE_VALUE) << "CreateNamedPipe: error " << GetLastError();
+
+    struct Case
+    {
+        const char* pszName;
+        std::string strArgs;
+        DWORD dwExitCode;
+        bool bStdout;                   // the parts are in standard output, else standard error
+        std::vector<std::string> parts; // each must be there
+        const char* pszAbsent;          // a path the run must not leave behind, or null
+    };
+    const Case cases[] = {
+        // 64 MB pages hold four frames: thinned at once.
+        {"the thinning line, past 64 characters",
+         "--size 4096x4096 --settings 8,0 --fps 1000",
+         0,
+         true,
+         {"\n          thinned to keep memory bounded: one every ", " ms at the end\n"},
+         nullptr},
+        {"a module that is not a Windows module",
+         "--module text.tns",
+         1,
+         false,
+         {"text.tns: cannot load the module: it is not a Windows module (it has no executable "
+          "header)\n"},
+         nullptr},
+        {"a 64-bit module",
+         "--module amd64.tns",
+         1,
+         false,
+         {"amd64.tns: cannot load the module: it is a 64-bit module; the preview host, like the "
+          "presentation host, loads 32-bit ones\n"},
+         nullptr},
+        {"a device as a picture",
+         "NUL page.png",
+         1,
+         false,
+         {"NUL: is a device, not a regular file\n"},
+         nullptr},
+        {"a pipe as a picture",
+         "page.png " + strPipe,
+         1,
+         false,
+         {strPipe + ": is a pipe, not a regular file\n"},
+         nullptr},
+        {"a failed run with --frames",
+         "page.png nosuch.png --frames made",
+         1,
+         false,
+         {"nosuch.png: cannot open: "},
+         "made"},
+        // Two frames, of which the second cannot be written: the first goes too.
+        {"frames that cannot all be written",
+         "--size 64x48 --frames blocked",
+         1,
+         false,
+         {"blocked\\frame_0001.png: cannot create the file: "},
+         "blocked\\frame_0000.png"},
+        {"paths given with slashes",
+         "sub/page.png page.png --frames sub/frames --gif sub/preview.gif",
+         0,
+         true,
+         {"pages:    sub\\page.png -> page.png, 40x30\n",
+          "gif:      sub\\preview.gif: ", " PNG frames and frames.txt in sub\\frames\n"},
+         nullptr},
+        // 414 blocks in 5 batches, over long before the first of two samples a second.
+        {"a GIF that samples too rarely",
+         "--size 160x120 --fps 2 --gif rare.gif",
+         0,
+         true,
+         {"gif:      rare.gif: 2 frames, ",
+          "\n          no frame inside the effect: the GIF shows the old page, then the new one; "
+          "one sample every 500.0 ms missed the ",
+          " ms effect: a higher --fps sees it\n"},
+         nullptr},
+        // No delay: the effect is over before the default rate's first sample.
+        {"a GIF of an effect too quick for its rate",
+         "--size 160x120 --settings 7,0 --gif quick.gif",
+         0,
+         true,
+         {"gif:      quick.gif: 2 frames, ",
+          " ms effect: a larger --slow, which also samples more often, sees it\n"},
+         nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.pszName);
+        CHostProcess host;
+        ASSERT_TRUE(host.Start(c.strArgs, m_strDir));
+        ASSERT_TRUE(host.Wait()) << "case " << c.pszName << ": still running at the deadline";
+        EXPECT_EQ(host.GetExitCode(), c.dwExitCode)
+            << "case " << c.pszName << ": expected exit code " << c.dwExitCode << ", got "
+            << host.GetExitCode() << "; " << host.GetErr();
+        const std::string strShown = c.bStdout ? host.GetOut() : host.GetErr();
+        for (const std::string& strPart : c.parts)
+            EXPECT_TRUE(Contains(strShown, strPart))
+                << "case " << c.pszName << ": expected " << strPart << ", got\n"
+                << strShown;
+        if (c.pszAbsent != nullptr)
+        {
+            EXPECT_EQ(GetFileAttributesA((m_strDir + c.pszAbsent).c_str()), INVALID_FILE_ATTRIBUTES)
+                << "case " << c.pszName << ": expected no " << c.pszAbsent << " left behind";
+        }
+    }
+    CloseHandle(hPipe);
+}
+
+TEST_F(PreviewHostTest, WholeNumberOptionsTakeTheirWholeRange)
+{
+    struct Case
+    {
+        const char* pszArgs;  // --help ends the run once the options have been read
+        const char* pszError; // part of standard error, or null when the value is taken
+    };
+    const Case cases[] = {
+        {"--fps 1 --help", nullptr},
+        {"--fps 1000 --help", nullptr},
+        {"--fps 1001 --help", "--fps 1001: expected a whole number from 1 to 1000"},
+        {"--slow 1 --help", nullptr},
+        {"--slow 1000 --help", nullptr},
+        {"--slow 1001 --help", "--slow 1001: expected a whole number from 1 to 1000"},
+        {"--hold 0 --help", nullptr},
+        {"--hold 10000 --help", nullptr},
+        {"--hold -1 --help", "--hold -1: expected a whole number from 0 to 10000"},
+        {"--hold 10001 --help", "--hold 10001: expected a whole number from 0 to 10000"},
+        {"--gif-width 16 --help", nullptr},
+        {"--gif-width 8192 --help", nullptr},
+        {"--gif-width 15 --help", "--gif-width 15: expected a whole number from 16 to 8192"},
+        {"--gif-width 8193 --help", "--gif-width 8193: expected a whole number from 16 to 8192"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.pszArgs);
+        CHostProcess host;
+        ASSERT_TRUE(host.Start(c.pszArgs, m_strDir));
+        ASSERT_TRUE(host.Wait()) << "case " << c.pszArgs << ": still running at the deadline";
+        const DWORD dwExpected = c.pszError == nullptr ? 0 : 1;
+        EXPECT_EQ(host.GetExitCode(), dwExpected)
+            << "case " << c.pszArgs << ": expected exit code " << dwExpected << ", got "
+            << host.GetExitCode() << "; " << host.GetErr();
+        if (c.pszError != nullptr)
+        {
+            EXPECT_TRUE(Contains(host.GetErr(), c.pszError))
+                << "case " << c.pszArgs << ": expected " << c.pszError << ", got " << host.GetErr();
+        }
+        else
+        {
+            EXPECT_TRUE(Contains(host.GetOut(), "usage: PreviewHost"))
+                << "case " << c.pszArgs << ": got " << host.GetOut();
+        }
+    }
+}
+
+// Runs the host to its end; a run that hangs or fails fails the test.
+void RunHostToSuccess(const std::string& strArgs, const std::string& strDir)
+{
+    CHostProcess host;
+    ASSERT_TRUE(host.Start(strArgs, strDir));
+    ASSERT_TRUE(host.Wait()) << "case " << strArgs << ": still running at the deadline";
+    ASSERT_EQ(host.GetExitCode(), 0u) << "case " << strArgs << ": " << host.GetErr();
+}
+
+TEST_F(PreviewHostTest, AnEarlierRunsOutputIsReplaced)
+{
+    // The second run writes a larger GIF and fewer frames over the first one's.
+    const char* const runs[] = {"--size 96x72 --settings 4,1", "--size 80x60 --settings 300,1"};
+    for (const char* pszRun : runs)
+        ASSERT_NO_FATAL_FAILURE(
+            RunHostToSuccess(std::string(pszRun) + " --gif out.gif --frames frames", m_strDir));
+    const std::string strGif = ReadFileText(m_strDir + "out.gif");
+    ASSERT_GE(strGif.size(), 10u);
+    const int nWidth = static_cast<BYTE>(strGif[6]) | (static_cast<BYTE>(strGif[7]) << 8);
+    EXPECT_EQ(nWidth, 80) << "expected the second run's GIF, 80 wide, got one " << nWidth
+                          << " wide";
+    const std::string strList = ReadFileText(m_strDir + "frames\\frames.txt");
+    const size_t nListed = static_cast<size_t>(std::count(strList.begin(), strList.end(), '\n'));
+    EXPECT_EQ(CountFiles(m_strDir + "frames\\frame_*.png") + 1, nListed)
+        << "expected the second run's frames alone, got frames.txt\n"
+        << strList;
+}
+
+TEST_F(PreviewHostTest, NoGifFrameIsShorterThanTwoHundredths)
+{
+    // With no hold the first and the last frame get nothing added to their time.
+    const char* const cases[] = {
+        "--size 64x48",                  // one batch: the two pages only
+        "--size 160x120 --settings 7,0", // no delay: over in a few ms
+        "--size 200x200 --settings 4,5", // 25 batches of about 6 ms
+    };
+    for (const char* pszArgs : cases)
+    {
+        SCOPED_TRACE(pszArgs);
+        ASSERT_NO_FATAL_FAILURE(
+            RunHostToSuccess(std::string(pszArgs) + " --hold 0 --gif held.gif", m_strDir));
+        const std::vector<int> delays = ReadGifDelays(ReadFileText(m_strDir + "held.gif"));
+        std::string strDelays;
+        for (int nDelay : delays)
+            strDelays += std::to_string(nDelay) + " ";
+        EXPECT_GE(delays.size(), 2u) << "case " << pszArgs << ": got delays " << strDelays;
+        EXPECT_TRUE(
+            std::all_of(delays.begin(), delays.end(), [](int nDelay) { return nDelay >= 2; }))
+            << "case " << pszArgs << ": expected every delay of 2/100 s or more, got " << strDelays;
+    }
+}
+
 } // namespace
 
 namespace

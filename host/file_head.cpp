@@ -1,0 +1,59 @@
+// Reading a file's first bytes, and what they say of a module file.
+#include "host/file_head.h"
+
+#include "host/file_handle.h"
+
+#include <cstdio>
+
+namespace
+{
+
+std::uint32_t LittleEndian(const std::vector<std::uint8_t>& data, size_t nAt, int nBytes)
+{
+    std::uint32_t uValue = 0;
+    for (int i = nBytes - 1; i >= 0; --i)
+        uValue = (uValue << 8) | data[nAt + i];
+    return uValue;
+}
+
+const std::uint32_t kPeHeaderAt = 0x3C;
+const std::uint32_t kMachineI386 = 0x014C;
+const std::uint32_t kMachineAmd64 = 0x8664;
+
+} // namespace
+
+std::vector<std::uint8_t> ReadFileHead(const std::wstring& strPath, size_t nBytes)
+{
+    std::vector<std::uint8_t> head;
+    CFileHandle file(CreateFileW(strPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.IsOpen())
+        return head;
+    head.resize(nBytes);
+    DWORD dwRead = 0;
+    if (!ReadFile(file.Get(), head.data(), static_cast<DWORD>(nBytes), &dwRead, nullptr))
+        dwRead = 0;
+    head.resize(dwRead);
+    return head;
+}
+
+std::string DescribeNonModule(const std::vector<std::uint8_t>& head)
+{
+    const char* pszNoHeader = "it is not a Windows module (it has no executable header)";
+    if (head.size() < kPeHeaderAt + 4 || head[0] != 'M' || head[1] != 'Z')
+        return pszNoHeader;
+    const std::uint32_t uPeAt = LittleEndian(head, kPeHeaderAt, 4);
+    if (uPeAt > head.size() || head.size() - uPeAt < 6 || head[uPeAt] != 'P' ||
+        head[uPeAt + 1] != 'E' || head[uPeAt + 2] != 0 || head[uPeAt + 3] != 0)
+        return pszNoHeader;
+    const std::uint32_t uMachine = LittleEndian(head, uPeAt + 4, 2);
+    if (uMachine == kMachineI386)
+        return std::string();
+    if (uMachine == kMachineAmd64)
+        return "it is a 64-bit module; the preview host, like the presentation host, loads 32-bit "
+               "ones";
+    char szText[96];
+    std::snprintf(szText, sizeof(szText), "it is a module for another processor (machine 0x%04X)",
+                  static_cast<unsigned>(uMachine));
+    return szText;
+}

@@ -1,0 +1,14 @@
+// A file's first bytes, read before a decoder or the loader is handed the file.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The first bytes of the file, up to nBytes; empty when it cannot be read.
+std::vector<std::uint8_t> ReadFileHead(const std::wstring& strPath, size_t nBytes);
+
+// Why a file with these first bytes is no 32-bit Windows module, or empty when it may be one.
+std::string DescribeNonModule(const std::vector<std::uint8_t>& head);
