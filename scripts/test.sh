@@ -18,9 +18,10 @@ rm -rf "$logs"
 mkdir -p "$logs"
 run_started=$EPOCHREALTIME
 
+# build_preset PRESET NICENESS [CMAKE OPTIONS]
 build_preset() {
-  cmake --preset "$1" -B "$BUILD_ROOT/$1" "${@:2}" >/dev/null &&
-    cmake --build "$BUILD_ROOT/$1" -j "$jobs"
+  nice -n "$2" cmake --preset "$1" -B "$BUILD_ROOT/$1" "${@:3}" >/dev/null &&
+    nice -n "$2" cmake --build "$BUILD_ROOT/$1" -j "$jobs"
 }
 
 # The tree's list of failed cases is read at the end, so one from an earlier run must not stay.
@@ -29,28 +30,41 @@ run_ctest() {
   ctest --test-dir "$BUILD_ROOT/$1" --output-on-failure "${@:2}"
 }
 
-part_native() { build_preset native && run_ctest native -j "$jobs"; }
-part_sanitize() { build_preset sanitize && run_ctest sanitize -j "$jobs"; }
-part_reproducible() { bash scripts/check_reproducible.sh; }
+seconds_since() {
+  awk -v from="$1" -v to="$EPOCHREALTIME" 'BEGIN { printf "%.1f", to - from }'
+}
+
+# A step of a part, its time written last in the part's log and gathered in the summary.
+step() {
+  local what=$1 started=$EPOCHREALTIME status=0
+  shift
+  "$@" || status=$?
+  echo "---- $what: $(seconds_since "$started") s$([ "$status" -eq 0 ] || echo ", FAILED")"
+  return "$status"
+}
+
+# The builds off the longest path (the windows builds, then the Windows tests) yield the processor.
+part_native() { step "build native" build_preset native 10 && step "native tests" run_ctest native -j "$jobs"; }
+part_sanitize() {
+  step "build sanitize" build_preset sanitize 10 && step "sanitize tests" run_ctest sanitize -j "$jobs"
+}
+part_reproducible() { step "reproducible check" nice -n 10 bash scripts/check_reproducible.sh; }
 # windows (the product) before windows-tests, which copies its Dissolve.tns and PreviewHost.exe;
 # the package between them, for the boundary tests that check the module in it.
 part_windows_build() {
-  build_preset windows && bash scripts/package.sh &&
-    build_preset windows-tests -DDISSOLVE_PRODUCT_BIN="$BUILD_ROOT/windows/bin"
+  step "build windows" build_preset windows 0 && step "package" bash scripts/package.sh &&
+    step "build windows-tests" build_preset windows-tests 0 \
+      -DDISSOLVE_PRODUCT_BIN="$BUILD_ROOT/windows/bin"
 }
 # Cases at once: those that show windows hold one lock (they share the display and its active
 # window), the others run beside them.
-part_windows_tests() { run_ctest windows-tests -j "$jobs"; }
+part_windows_tests() { step "windows tests" run_ctest windows-tests -j "$jobs"; }
 
 # Every part is a job of its own process group, so that an interrupted run can end it whole.
 set -m
 declare -A running=() part_started=() part_seconds=()
 part_order=()
 failed=()
-
-seconds_since() {
-  awk -v from="$1" -v to="$EPOCHREALTIME" 'BEGIN { printf "%.1f", to - from }'
-}
 
 start_part() {
   (
@@ -77,16 +91,21 @@ report_part() {
 
 # wine's desktop held open by a program of ours, started away from the test runner's pipes (see
 # tests/windows/desktop_keeper.cpp); it ends when this shell closes its input.
-desktop_keeper_PID=
+keeper_pid=
+keeper_input=
 start_desktop_keeper() {
   coproc desktop_keeper { exec wine "$BUILD_ROOT/windows-tests/bin/desktop_keeper.exe" 2>/dev/null; }
+  # bash drops these names once the program ends.
+  keeper_pid=$desktop_keeper_PID
+  keeper_input=${desktop_keeper[1]}
   local line=
   read -r -t 60 line <&"${desktop_keeper[0]}" || true
   [ "$line" = ready ]
 }
 stop_desktop_keeper() {
-  if [ -n "$desktop_keeper_PID" ]; then
-    eval "exec ${desktop_keeper[1]}>&-"
+  if [ -n "$keeper_input" ]; then
+    eval "exec $keeper_input>&-"
+    keeper_input=
   fi
 }
 
@@ -97,8 +116,8 @@ finish() {
   done
   stop_desktop_keeper
   stop_wine_env
-  if [ -n "$desktop_keeper_PID" ]; then
-    wait "$desktop_keeper_PID" 2>/dev/null || true
+  if [ -n "$keeper_pid" ]; then
+    wait "$keeper_pid" 2>/dev/null || true
   fi
 }
 
@@ -116,9 +135,11 @@ wine_started=$EPOCHREALTIME
 wine_ready=false
 if start_wine_env "$BUILD_ROOT/windows-tests" >"$logs/wine-env.log" 2>&1; then
   wine_ready=true
-  echo "==== wine environment: ready in $(seconds_since "$wine_started") s"
+  wine_seconds=$(seconds_since "$wine_started")
+  echo "==== wine environment: ready in $wine_seconds s"
 else
-  echo "==== wine environment: FAILED after $(seconds_since "$wine_started") s"
+  wine_seconds=$(seconds_since "$wine_started")
+  echo "==== wine environment: FAILED after $wine_seconds s"
   cat "$logs/wine-env.log"
   failed+=(wine-env)
 fi
@@ -144,9 +165,11 @@ while [ "${#running[@]}" -gt 0 ]; do
   fi
 done
 
-echo "==== parts"
+echo "==== parts, and the steps of each"
+echo "wine environment: $wine_seconds s"
 for name in "${part_order[@]}"; do
   echo "$name: ${part_seconds[$name]} s"
+  sed -n 's/^---- /  /p' "$logs/$name.log"
 done
 echo "total: $(seconds_since "$run_started") s"
 grep -h -o 'stat::number_of_executed_units: *[0-9]*' \
