@@ -73,6 +73,9 @@ bool GetPendingQuit(int* pnExitCode);
 // Empties the calling thread's queue and drops its quit request.
 void ResetQueue();
 
+// While on, TlsAlloc answers TLS_OUT_OF_INDEXES, as when the process has no slot left.
+void RefuseTlsSlots(bool bRefuse);
+
 // The heap: the nth allocation from now fails (1 = the next), 0 = none fails.
 void FailAllocationAfter(long nAllocations);
 // Requests above this size fail, as they would in a 32-bit address space; the default keeps a

@@ -1,6 +1,6 @@
 // Stand-in for the thread calls: thread-local storage slots (a fixed set of pointer values per
 // thread) and the interlocked counters.
-#include "platform/windows_api.h"
+#include "platform/sim/sim_control.h"
 
 #include <atomic>
 
@@ -10,12 +10,25 @@ namespace
 const DWORD kSlotCount = 64;
 
 std::atomic<DWORD> g_dwNextSlot{0};
+std::atomic<bool> g_bRefuseSlots{false};
 thread_local LPVOID t_slotValues[kSlotCount];
 
 } // namespace
 
+namespace sim
+{
+
+void RefuseTlsSlots(bool bRefuse)
+{
+    g_bRefuseSlots = bRefuse;
+}
+
+} // namespace sim
+
 DWORD TlsAlloc(void)
 {
+    if (g_bRefuseSlots)
+        return TLS_OUT_OF_INDEXES;
     DWORD dwSlot = g_dwNextSlot++;
     if (dwSlot >= kSlotCount)
         return TLS_OUT_OF_INDEXES;
