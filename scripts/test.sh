@@ -123,6 +123,9 @@ finish() {
 
 source scripts/wine_env.sh
 trap finish EXIT
+# An interrupted run ends here, its parts with it.
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 start_part windows-build
 start_part native
