@@ -16,6 +16,8 @@ jobs=$(nproc)
 logs="$BUILD_ROOT/test-logs"
 rm -rf "$logs"
 mkdir -p "$logs"
+# The trees' records of their last ctest run are read at the end: none from an earlier run stays.
+rm -f "$BUILD_ROOT"/{native,sanitize,windows-tests}/Testing/Temporary/Last*.log
 run_started=$EPOCHREALTIME
 
 # build_preset PRESET NICENESS [CMAKE OPTIONS]
@@ -24,9 +26,7 @@ build_preset() {
     nice -n "$2" cmake --build "$BUILD_ROOT/$1" -j "$jobs"
 }
 
-# The tree's list of failed cases is read at the end, so one from an earlier run must not stay.
 run_ctest() {
-  rm -f "$BUILD_ROOT/$1/Testing/Temporary/LastTestsFailed.log"
   ctest --test-dir "$BUILD_ROOT/$1" --output-on-failure "${@:2}"
 }
 
@@ -44,9 +44,12 @@ step() {
 }
 
 # The builds off the longest path (the windows builds, then the Windows tests) yield the processor.
-part_native() { step "build native" build_preset native 10 && step "native tests" run_ctest native -j "$jobs"; }
+part_native() {
+  step "build native" build_preset native 10 && step "native tests" run_ctest native -j "$jobs"
+}
 part_sanitize() {
-  step "build sanitize" build_preset sanitize 10 && step "sanitize tests" run_ctest sanitize -j "$jobs"
+  step "build sanitize" build_preset sanitize 10 &&
+    step "sanitize tests" run_ctest sanitize -j "$jobs"
 }
 part_reproducible() { step "reproducible check" nice -n 10 bash scripts/check_reproducible.sh; }
 # windows (the product) before windows-tests, which copies its Dissolve.tns and PreviewHost.exe;
@@ -94,7 +97,8 @@ report_part() {
 keeper_pid=
 keeper_input=
 start_desktop_keeper() {
-  coproc desktop_keeper { exec wine "$BUILD_ROOT/windows-tests/bin/desktop_keeper.exe" 2>/dev/null; }
+  local program="$BUILD_ROOT/windows-tests/bin/desktop_keeper.exe"
+  coproc desktop_keeper { exec wine "$program" 2>/dev/null; }
   # bash drops these names once the program ends.
   keeper_pid=$desktop_keeper_PID
   keeper_input=${desktop_keeper[1]}
@@ -182,9 +186,9 @@ if [ "${#failed[@]}" -gt 0 ]; then
   # The failed cases by name, from each tree's record of this run.
   for part in "${failed[@]}"; do
     list="$BUILD_ROOT/$part/Testing/Temporary/LastTestsFailed.log"
-    case "$part" in
-      native | sanitize | windows-tests) [ -f "$list" ] && sed "s/^[0-9]*:/failed in $part: /" "$list" ;;
-    esac
+    if [ -f "$list" ]; then
+      sed "s/^[0-9]*:/failed in $part: /" "$list"
+    fi
   done
   echo "FAILED: ${failed[*]}"
   exit 1
