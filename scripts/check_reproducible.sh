@@ -31,12 +31,21 @@ build_product() {
   (cd "$1" && env -u SOURCE_DATE_EPOCH cmake --preset windows -B "$2/windows" &&
     env -u SOURCE_DATE_EPOCH cmake --build "$2/windows" -j "$(nproc)" --target Dissolve PreviewHost)
 }
-build_product "$source_one" "$build_one" >"$root/one.log" 2>&1 || { cat "$root/one.log"; exit 1; }
-build_product "$source_two" "$build_two" >"$root/two.log" 2>&1 || { cat "$root/two.log"; exit 1; }
-BUILD_ROOT="$build_one" bash "$source_one/scripts/package.sh" >>"$root/one.log" 2>&1 ||
-  { cat "$root/one.log"; exit 1; }
-BUILD_ROOT="$build_two" bash "$source_two/scripts/package.sh" >>"$root/two.log" 2>&1 ||
-  { cat "$root/two.log"; exit 1; }
+build_and_package() {
+  build_product "$1" "$2" && BUILD_ROOT="$2" bash "$1/scripts/package.sh"
+}
+# The two trees share nothing, so they are built at once.
+build_and_package "$source_one" "$build_one" >"$root/one.log" 2>&1 &
+one=$!
+build_and_package "$source_two" "$build_two" >"$root/two.log" 2>&1 &
+two=$!
+status_one=0
+wait "$one" || status_one=$?
+status_two=0
+wait "$two" || status_two=$?
+[ "$status_one" -eq 0 ] || cat "$root/one.log"
+[ "$status_two" -eq 0 ] || cat "$root/two.log"
+[ "$status_one" -eq 0 ] && [ "$status_two" -eq 0 ] || exit 1
 
 first=
 for file in windows/bin/Dissolve.tns windows/bin/PreviewHost.exe dist/SHA256SUMS \

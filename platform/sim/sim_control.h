@@ -82,6 +82,9 @@ void ResetQueue();
 // that changes the value it works on: the other thread's steps at that exact point.
 void RunAfterNextInterlockedChange(std::function<void()> fnAction);
 
+// While on, TlsAlloc answers TLS_OUT_OF_INDEXES, as when the process has no slot left.
+void RefuseTlsSlots(bool bRefuse);
+
 // The heap: the nth allocation from now fails (1 = the next), 0 = none fails.
 void FailAllocationAfter(long nAllocations);
 // Requests above this size fail, as they would in a 32-bit address space; the default keeps a

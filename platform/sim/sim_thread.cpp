@@ -1,5 +1,6 @@
 // Stand-in for the thread calls: thread-local storage slots (a fixed set of pointer values per
-// thread) and the interlocked operations, with a hook a test runs at the point one changes a value.
+// thread, which a test can refuse) and the interlocked operations, with a hook a test runs at the
+// point one changes a value.
 #include "platform/sim/sim_control.h"
 
 #include <atomic>
@@ -12,6 +13,7 @@ namespace
 const DWORD kSlotCount = 64;
 
 std::atomic<DWORD> g_dwNextSlot{0};
+std::atomic<bool> g_bRefuseSlots{false};
 thread_local LPVOID t_slotValues[kSlotCount];
 
 std::mutex g_hookMutex;
@@ -48,10 +50,17 @@ void RunAfterNextInterlockedChange(std::function<void()> fnAction)
     g_bHookSet = g_pAfterChange != nullptr;
 }
 
+void RefuseTlsSlots(bool bRefuse)
+{
+    g_bRefuseSlots = bRefuse;
+}
+
 } // namespace sim
 
 DWORD TlsAlloc(void)
 {
+    if (g_bRefuseSlots)
+        return TLS_OUT_OF_INDEXES;
     DWORD dwSlot = g_dwNextSlot++;
     if (dwSlot >= kSlotCount)
         return TLS_OUT_OF_INDEXES;
