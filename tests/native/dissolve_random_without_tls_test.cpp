@@ -1,6 +1,7 @@
 // The generator in a process that had no thread-local storage slot left for it: its state is then
 // one value that every thread shares, and the draws still follow the run-time's recurrence.
 #include "dissolve/dissolve_random.h"
+#include "tests/oracle/reference_steps.h"
 
 #include "platform/sim/sim_control.h"
 
