@@ -875,12 +875,12 @@ TEST_F(PreviewHostTest, MessagesSayWhatIsWrongInFull)
         const char* pszAbsent;          // a path the run must not leave behind, or null
     };
     const Case cases[] = {
-        // 64 MB pages hold four frames: thinned at once.
-        {"the thinning line, past 64 characters",
+        // 64 MB pages hold four frames: thinned at once; the line ends whole, the next follows.
+        {"the thinning line, whole",
          "--size 4096x4096 --settings 8,0 --fps 1000",
          0,
          true,
-         {"\n          thinned to keep memory bounded: one every ", " ms at the end\n"},
+         {"\n          thinned to keep memory bounded: one every ", " ms\nwaits:"},
          nullptr},
         {"a module that is not a Windows module",
          "--module text.tns",
