@@ -48,27 +48,39 @@ preview | gif)
   ;;
 fuzz)
   runs=${1:-100000000}
-  build="$BUILD_ROOT/sanitize"
-  cmake --preset sanitize -B "$build" >/dev/null
-  cmake --build "$build" -j "$(nproc)"
+  # The sanitizers' preset, optimised as libFuzzer advises: the same checks, several times the
+  # inputs a second of the tests' debug build.
+  build="$BUILD_ROOT/fuzz"
+  cmake --preset sanitize -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build "$build" -j "$(nproc)" >&2
   findings="$build/fuzz-findings"
+  rm -rf "$findings"
   mkdir -p "$findings"
+  targets=$(wc -l <"$build/fuzz_targets.txt")
+  # Each target's inputs are shared among processes of different seeds, the machine's cores
+  # among the targets; the counts are added up.
+  workers=$(($(nproc) / targets))
+  [ "$workers" -ge 1 ] || workers=1
   # One line a target: the program, then its corpus folders (tab-separated).
   while IFS=$'\t' read -r program folders; do
     name=$(basename "$program")
     IFS=$'\t' read -r -a corpus <<<"$folders"
     (
-      log="$findings/$name.log"
       start=$(date +%s%N)
       rc=0
-      "$program" -runs="$runs" -print_final_stats=1 -artifact_prefix="$findings/$name-" \
-        "${corpus[@]}" >"$log" 2>&1 || rc=$?
+      for worker in $(seq "$workers"); do
+        share=$((runs / workers + (worker <= runs % workers ? 1 : 0)))
+        "$program" -runs="$share" -seed="$worker" -print_final_stats=1 \
+          -artifact_prefix="$findings/$name-" "${corpus[@]}" >"$findings/$name.$worker.log" 2>&1 &
+      done
+      for job in $(jobs -p); do wait "$job" || rc=$?; done
       seconds=$((($(date +%s%N) - start) / 1000000000))
-      count=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
+      count=$(cat "$findings/$name".*.log |
+        sed -n 's/^stat::number_of_executed_units: *//p' | awk '{ n += $1 } END { print n + 0 }')
       if [ "$rc" -eq 0 ]; then
-        echo "$name: ${count:-?} inputs in $seconds s, nothing found"
+        echo "$name: $count inputs in $seconds s ($workers processes), nothing found"
       else
-        echo "$name: FOUND a fault after $seconds s (exit code $rc), see $log"
+        echo "$name: FOUND a fault after $seconds s (exit code $rc), see $findings/$name.*.log"
       fi
       exit "$rc"
     ) &
