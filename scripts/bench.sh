@@ -4,7 +4,7 @@
 # (1,000 transitions with GDI and heap figures), "preview" (the preview's call against a plain
 # host's, and the built-in pages under each clock), "gif" (the preview's GIF against
 # ImageMagick's of the same frames) or "fuzz [N]" (every fuzz target of the sanitize preset for N
-# inputs, 10^8 by default, as for a release, all at once). Extra arguments go to the program;
+# inputs, 10^8 by default, as for a release, one after another). Extra arguments go to the program;
 # "preview" and "gif" take another build's bin folder to run beside this one (RUNS=n sets the
 # runs of "preview"). The windows preset builds the Windows benchmark programs beside the module,
 # with the same compiler.
@@ -56,37 +56,34 @@ fuzz)
   findings="$build/fuzz-findings"
   rm -rf "$findings"
   mkdir -p "$findings"
-  targets=$(wc -l <"$build/fuzz_targets.txt")
-  # Each target's inputs are shared among processes of different seeds, the machine's cores
-  # among the targets; the counts are added up.
-  workers=$(($(nproc) / targets))
-  [ "$workers" -ge 1 ] || workers=1
+  # One target after another, each on every core: its inputs shared among processes of different
+  # seeds, their counts added up.
+  workers=$(nproc)
+  failed=0
   # One line a target: the program, then its corpus folders (tab-separated).
   while IFS=$'\t' read -r program folders; do
     name=$(basename "$program")
     IFS=$'\t' read -r -a corpus <<<"$folders"
-    (
-      start=$(date +%s%N)
-      rc=0
-      for worker in $(seq "$workers"); do
-        share=$((runs / workers + (worker <= runs % workers ? 1 : 0)))
-        "$program" -runs="$share" -seed="$worker" -print_final_stats=1 \
-          -artifact_prefix="$findings/$name-" "${corpus[@]}" >"$findings/$name.$worker.log" 2>&1 &
-      done
-      for job in $(jobs -p); do wait "$job" || rc=$?; done
-      seconds=$((($(date +%s%N) - start) / 1000000000))
-      count=$(cat "$findings/$name".*.log |
-        sed -n 's/^stat::number_of_executed_units: *//p' | awk '{ n += $1 } END { print n + 0 }')
-      if [ "$rc" -eq 0 ]; then
-        echo "$name: $count inputs in $seconds s ($workers processes), nothing found"
-      else
-        echo "$name: FOUND a fault after $seconds s (exit code $rc), see $findings/$name.*.log"
-      fi
-      exit "$rc"
-    ) &
+    start=$(date +%s%N)
+    pids=()
+    for worker in $(seq "$workers"); do
+      share=$((runs / workers + (worker <= runs % workers ? 1 : 0)))
+      "$program" -runs="$share" -seed="$worker" -print_final_stats=1 \
+        -artifact_prefix="$findings/$name-" "${corpus[@]}" >"$findings/$name.$worker.log" 2>&1 </dev/null &
+      pids+=("$!")
+    done
+    rc=0
+    for pid in "${pids[@]}"; do wait "$pid" || rc=$?; done
+    seconds=$((($(date +%s%N) - start) / 1000000000))
+    count=$(cat "$findings/$name".*.log |
+      sed -n 's/^stat::number_of_executed_units: *//p' | awk '{ n += $1 } END { print n + 0 }')
+    if [ "$rc" -eq 0 ]; then
+      echo "$name: $count inputs in $seconds s ($workers processes), nothing found"
+    else
+      echo "$name: FOUND a fault after $seconds s (exit code $rc), see $findings/$name.*.log"
+      failed=1
+    fi
   done <"$build/fuzz_targets.txt"
-  failed=0
-  for job in $(jobs -p); do wait "$job" || failed=1; done
   exit "$failed"
   ;;
 *)
