@@ -47,7 +47,9 @@ CBlockTracker::CBlockTracker(const uint32_t* pOld, const uint32_t* pNew, int nWi
 
 void CBlockTracker::Follow(const CopyLog& log)
 {
+    // Per wait (the last entry: after the call), the blocks it saw and whether a copy came first.
     std::vector<int> seenInWait(log.waits.size() + 1, 0);
+    std::vector<bool> copied(log.waits.size() + 1, false);
     for (const LoggedCopy& copy : log.copies)
     {
         int nLeft, nTop, nRight, nBottom;
@@ -57,6 +59,7 @@ void CBlockTracker::Follow(const CopyLog& log)
             static_cast<int64_t>(copy.ySrc - copy.y) * m_nWidth + (copy.xSrc - copy.x);
         const size_t nWait =
             std::min(static_cast<size_t>(std::max(copy.nWait, 0)), log.waits.size());
+        copied[nWait] = true;
         for (int nRow = nTop / m_nBlockSize; nRow <= (nBottom - 1) / m_nBlockSize; ++nRow)
         {
             for (int nColumn = nLeft / m_nBlockSize; nColumn <= (nRight - 1) / m_nBlockSize;
@@ -76,13 +79,6 @@ void CBlockTracker::Follow(const CopyLog& log)
                 ++seenInWait[nWait];
             }
         }
-    }
-    std::vector<bool> copied(log.waits.size() + 1, false);
-    for (const LoggedCopy& copy : log.copies)
-    {
-        int nLeft, nTop, nRight, nBottom;
-        if (ClipCopy(copy, m_nWidth, m_nHeight, nLeft, nTop, nRight, nBottom))
-            copied[std::min(static_cast<size_t>(std::max(copy.nWait, 0)), log.waits.size())] = true;
     }
     for (size_t w = 0; w < log.waits.size(); ++w)
     {

@@ -1,20 +1,13 @@
 // Reading a file's first bytes, and what they say of a module file.
 #include "host/file_head.h"
 
+#include "host/byte_order.h"
 #include "host/file_handle.h"
 
 #include <cstdio>
 
 namespace
 {
-
-std::uint32_t LittleEndian(const std::vector<std::uint8_t>& data, size_t nAt, int nBytes)
-{
-    std::uint32_t uValue = 0;
-    for (int i = nBytes - 1; i >= 0; --i)
-        uValue = (uValue << 8) | data[nAt + i];
-    return uValue;
-}
 
 const std::uint32_t kPeHeaderAt = 0x3C;
 const std::uint32_t kMachineI386 = 0x014C;

@@ -1,7 +1,7 @@
 // The sampled frames written as PNG files with a list of their times.
 #pragma once
 
-#include "host/frame_sampler.h"
+#include "host/frame_pages.h"
 
 #include <wincodec.h>
 

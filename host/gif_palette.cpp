@@ -19,26 +19,41 @@ int Channel(size_t nBin, int nChannel)
     return static_cast<int>((nBin >> (10 - 5 * nChannel)) & 31);
 }
 
+size_t BinOf(int r, int g, int b)
+{
+    return (static_cast<size_t>(r) << 10) | (static_cast<size_t>(g) << 5) | static_cast<size_t>(b);
+}
+
+// Calls fnVisit(nBin, rgb) for every bin inside the box, rgb its three 5-bit channels.
+template <typename FNVISIT> void ForEachBin(const Box& box, FNVISIT fnVisit)
+{
+    for (int r = box.lo[0]; r <= box.hi[0]; ++r)
+        for (int g = box.lo[1]; g <= box.hi[1]; ++g)
+            for (int b = box.lo[2]; b <= box.hi[2]; ++b)
+            {
+                const int rgb[3] = {r, g, b};
+                fnVisit(BinOf(r, g, b), rgb);
+            }
+}
+
 // Shrinks the box to the bins it holds that are not empty, and counts them.
 void Fit(Box& box, const std::vector<uint64_t>& counts)
 {
     int lo[3] = {31, 31, 31}, hi[3] = {0, 0, 0};
     uint64_t uCount = 0;
-    for (int r = box.lo[0]; r <= box.hi[0]; ++r)
-        for (int g = box.lo[1]; g <= box.hi[1]; ++g)
-            for (int b = box.lo[2]; b <= box.hi[2]; ++b)
-            {
-                const uint64_t uBin = counts[(static_cast<size_t>(r) << 10) | (g << 5) | b];
-                if (uBin == 0)
-                    continue;
-                uCount += uBin;
-                const int v[3] = {r, g, b};
-                for (int c = 0; c < 3; ++c)
-                {
-                    lo[c] = std::min(lo[c], v[c]);
-                    hi[c] = std::max(hi[c], v[c]);
-                }
-            }
+    ForEachBin(box,
+               [&](size_t nBin, const int(&rgb)[3])
+               {
+                   const uint64_t uBin = counts[nBin];
+                   if (uBin == 0)
+                       return;
+                   uCount += uBin;
+                   for (int c = 0; c < 3; ++c)
+                   {
+                       lo[c] = std::min(lo[c], rgb[c]);
+                       hi[c] = std::max(hi[c], rgb[c]);
+                   }
+               });
     for (int c = 0; c < 3; ++c)
     {
         box.lo[c] = lo[c];
@@ -63,13 +78,7 @@ bool Split(Box& box, Box& other, const std::vector<uint64_t>& counts)
     if (box.hi[c] == box.lo[c])
         return false;
     std::vector<uint64_t> slices(32, 0);
-    for (int r = box.lo[0]; r <= box.hi[0]; ++r)
-        for (int g = box.lo[1]; g <= box.hi[1]; ++g)
-            for (int b = box.lo[2]; b <= box.hi[2]; ++b)
-            {
-                const int v[3] = {r, g, b};
-                slices[v[c]] += counts[(static_cast<size_t>(r) << 10) | (g << 5) | b];
-            }
+    ForEachBin(box, [&](size_t nBin, const int(&rgb)[3]) { slices[rgb[c]] += counts[nBin]; });
     uint64_t uBelow = 0;
     int nCut = box.lo[c];
     while (nCut < box.hi[c] - 1 && (uBelow + slices[nCut]) * 2 < box.uCount)
@@ -171,14 +180,12 @@ void CGifPalette::MedianCut(const uint32_t* pFirst, const uint32_t* pSecond, siz
     for (const Box& box : boxes)
     {
         uint64_t uSum[3] = {0, 0, 0};
-        for (int r = box.lo[0]; r <= box.hi[0]; ++r)
-            for (int g = box.lo[1]; g <= box.hi[1]; ++g)
-                for (int b = box.lo[2]; b <= box.hi[2]; ++b)
-                {
-                    const size_t nBin = (static_cast<size_t>(r) << 10) | (g << 5) | b;
-                    for (int c = 0; c < 3; ++c)
-                        uSum[c] += sums[nBin * 3 + c];
-                }
+        ForEachBin(box,
+                   [&](size_t nBin, const int(&)[3])
+                   {
+                       for (int c = 0; c < 3; ++c)
+                           uSum[c] += sums[nBin * 3 + c];
+                   });
         const uint64_t uCount = box.uCount > 0 ? box.uCount : 1;
         m_colours[m_nColours++] = static_cast<uint32_t>(
             ((uSum[0] / uCount) << 16) | ((uSum[1] / uCount) << 8) | (uSum[2] / uCount));
@@ -194,15 +201,12 @@ void CGifPalette::MedianCut(const uint32_t* pFirst, const uint32_t* pSecond, siz
     // Bins of the pages keep the entry of their own box.
     for (size_t i = 0; i < boxes.size(); ++i)
     {
-        const Box& box = boxes[i];
-        for (int r = box.lo[0]; r <= box.hi[0]; ++r)
-            for (int g = box.lo[1]; g <= box.hi[1]; ++g)
-                for (int b = box.lo[2]; b <= box.hi[2]; ++b)
-                {
-                    const size_t nBin = (static_cast<size_t>(r) << 10) | (g << 5) | b;
-                    if (counts[nBin] != 0)
-                        m_binIndex[nBin] = static_cast<uint8_t>(i);
-                }
+        ForEachBin(boxes[i],
+                   [&](size_t nBin, const int(&)[3])
+                   {
+                       if (counts[nBin] != 0)
+                           m_binIndex[nBin] = static_cast<uint8_t>(i);
+                   });
     }
 }
 

@@ -107,15 +107,12 @@ double DefaultTickMs()
 
 void CModuleInstruments::Install(CPluginModule& module, double dTickMs)
 {
-    std::string strMissing;
     void* pvOriginal = nullptr;
     m_bClockServed = module.RedirectImport(
-        "GetTickCount", reinterpret_cast<void*>(ServedGetTickCount), &pvOriginal, strMissing);
+        "GetTickCount", reinterpret_cast<void*>(ServedGetTickCount), &pvOriginal);
     if (m_bClockServed)
         g_pfnGetTickCount = reinterpret_cast<PFN_GETTICKCOUNT>(pvOriginal);
-    m_bCopiesLogged = module.RedirectImport("BitBlt", reinterpret_cast<void*>(LoggedBitBlt),
-                                            &pvOriginal, strMissing);
-    if (m_bCopiesLogged)
+    if (module.RedirectImport("BitBlt", reinterpret_cast<void*>(LoggedBitBlt), &pvOriginal))
         g_pfnBitBlt = reinterpret_cast<PFN_BITBLT>(pvOriginal);
     // The model starts where the platform's counter stands, so its values look like uptime.
     if (dTickMs > 0.0)

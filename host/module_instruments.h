@@ -18,8 +18,8 @@ class CModuleInstruments
 {
   public:
     // dTickMs 0 leaves the platform's clock, only counting its readings. A module that does not
-    // import the clock or the copy is still played; IsClockServed and AreCopiesLogged say what
-    // could be hooked.
+    // import the clock or the copy is still played; IsClockServed says whether its clock is
+    // the model.
     void Install(CPluginModule& module, double dTickMs);
 
     // Around one transition call: the log starts empty, with room for about nExpectedCopies;
@@ -33,12 +33,7 @@ class CModuleInstruments
     {
         return m_bClockServed;
     }
-    bool AreCopiesLogged() const
-    {
-        return m_bCopiesLogged;
-    }
 
   private:
     bool m_bClockServed = false;
-    bool m_bCopiesLogged = false;
 };

@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 
 class CPageImage
@@ -39,6 +40,12 @@ class CPageImage
     DWORD* GetBits() const
     {
         return m_pBits;
+    }
+    // The same pixels for the portable code, which takes them as uint32_t: both types are the
+    // platform's unsigned 32 bits.
+    const uint32_t* GetPixels() const
+    {
+        return reinterpret_cast<const uint32_t*>(m_pBits);
     }
 
   private:

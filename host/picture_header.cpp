@@ -1,28 +1,14 @@
 // Recognising a picture's format and size from its first bytes.
 #include "host/picture_header.h"
 
+#include "host/byte_order.h"
+
 #include <cstddef>
 
 using std::size_t;
 
 namespace
 {
-
-std::uint32_t BigEndian(const std::vector<std::uint8_t>& data, size_t nAt, int nBytes)
-{
-    std::uint32_t uValue = 0;
-    for (int i = 0; i < nBytes; ++i)
-        uValue = (uValue << 8) | data[nAt + i];
-    return uValue;
-}
-
-std::uint32_t LittleEndian(const std::vector<std::uint8_t>& data, size_t nAt, int nBytes)
-{
-    std::uint32_t uValue = 0;
-    for (int i = nBytes - 1; i >= 0; --i)
-        uValue = (uValue << 8) | data[nAt + i];
-    return uValue;
-}
 
 // The size of a two's-complement 32-bit value: 0xFFFFFFFF is 1, 0x80000000 is 2^31.
 std::uint32_t SignedMagnitude(std::uint32_t uValue)

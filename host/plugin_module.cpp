@@ -176,11 +176,7 @@ bool CPluginModule::GetSettings(const std::string& strSettings, std::string& str
     return true;
 }
 
-bool CPluginModule::RedirectImport(const char* pszFunction, void* pvReplacement, void** ppvOriginal,
-                                   std::string& strError)
+bool CPluginModule::RedirectImport(const char* pszFunction, void* pvReplacement, void** ppvOriginal)
 {
-    if (RedirectModuleImport(m_hModule, nullptr, pszFunction, pvReplacement, ppvOriginal))
-        return true;
-    strError = std::string("the module does not import ") + pszFunction + ", or its slot is fixed";
-    return false;
+    return RedirectModuleImport(m_hModule, nullptr, pszFunction, pvReplacement, ppvOriginal);
 }

@@ -38,9 +38,8 @@ class CPluginModule
 
     // Points the module's import of the named function, from whichever DLL, at pvReplacement and
     // gives the address it held; the module's file and code stay as they are. False when the
-    // module does not import it.
-    bool RedirectImport(const char* pszFunction, void* pvReplacement, void** ppvOriginal,
-                        std::string& strError);
+    // module does not import it, or its slot cannot be written.
+    bool RedirectImport(const char* pszFunction, void* pvReplacement, void** ppvOriginal);
 
   private:
     bool NegotiateText(PFN_KVPLG_GETTEXT pfnGetText, const char* pszEntryPoint,

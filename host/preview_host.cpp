@@ -7,7 +7,7 @@
 #include "host/error_text.h"
 #include "host/file_writer.h"
 #include "host/frame_files.h"
-#include "host/frame_sampler.h"
+#include "host/frame_pages.h"
 #include "host/frame_schedule.h"
 #include "host/gif_timing.h"
 #include "host/gif_writer.h"
@@ -134,12 +134,6 @@ std::string DescribeSlowDown(int nSlow)
     return nSlow == 1 ? "at its real speed" : "shown " + std::to_string(nSlow) + "\xC3\x97 slower";
 }
 
-const uint32_t* PagePixels(const CPageImage& page)
-{
-    // DWORD and uint32_t are both the platform's unsigned 32 bits.
-    return reinterpret_cast<const uint32_t*>(page.GetBits());
-}
-
 // Progress on standard error once the writing has taken longer than this, and then as often.
 const double kProgressIntervalMs = 2000.0;
 
@@ -154,7 +148,7 @@ bool WriteGif(const HostOptions& options, const FrameSchedule& schedule, const C
     std::vector<PlannedGifFrame> plan =
         PlanGifFrames(times, log.dEndMs, options.nSlow, options.nHoldMs);
     DissolveGifInput input = {
-        PagePixels(oldPage), PagePixels(newPage), newPage.GetWidth(), newPage.GetHeight(), &log, {},
+        oldPage.GetPixels(), newPage.GetPixels(), newPage.GetWidth(), newPage.GetHeight(), &log, {},
         options.nGifWidth};
     int nTotalCs = 0;
     for (const PlannedGifFrame& planned : plan)
@@ -196,8 +190,8 @@ bool WriteGif(const HostOptions& options, const FrameSchedule& schedule, const C
                report.bExactColours
                    ? "one palette of the pages' " + std::to_string(report.nColours) + " colours"
                    : "one palette of 255 colours for the pages' many (median cut)");
-    const std::string strUnseen = DescribeUnseenEffect(
-        {plan.size(), schedule.frames.size(), nBlocks, log.dEndMs}, options);
+    const std::string strUnseen =
+        DescribeUnseenEffect({plan.size(), schedule.frames.size(), nBlocks, log.dEndMs}, options);
     if (!strUnseen.empty())
         PrintField("          ", strUnseen);
     return true;
@@ -315,7 +309,7 @@ int PlayAndRecord(CPluginModule& module, const HostOptions& options, std::string
 
     const int nFramesPerSecond = EffectiveFramesPerSecond(options);
     // Worked out before the call and after it, so that nothing runs beside the module.
-    CBlockTracker tracker(PagePixels(oldPage), PagePixels(newPage), newPage.GetWidth(),
+    CBlockTracker tracker(oldPage.GetPixels(), newPage.GetPixels(), newPage.GetWidth(),
                           newPage.GetHeight(), settings.nBlockSize);
     CopyLog log;
     instruments.BeginCall(destination.GetDC(), newPage.GetDC(),
@@ -337,8 +331,8 @@ int PlayAndRecord(CPluginModule& module, const HostOptions& options, std::string
         PrintLine("          the module drew more than its copies from the new page: the frames "
                   "show only those copies");
 
-    if (!options.strGif.empty() && !WriteGif(options, schedule, log, oldPage, newPage,
-                                             tracker.GetBlockCount(), strError))
+    if (!options.strGif.empty() &&
+        !WriteGif(options, schedule, log, oldPage, newPage, tracker.GetBlockCount(), strError))
         return kExitError;
     if (!options.strFramesDir.empty())
     {

@@ -244,10 +244,9 @@ void CPreviewWindow::OnPlay()
     // Read back what the window shows, to tell how much of the effect was shown.
     BitBlt(m_shown.GetDC(), 0, 0, nWidth, nHeight, hDC, 0, 0, SRCCOPY);
     GdiFlush();
-    CBlockTracker tracker(reinterpret_cast<const uint32_t*>(m_oldPage.GetBits()),
-                          reinterpret_cast<const uint32_t*>(m_newPage.GetBits()), nWidth, nHeight,
+    CBlockTracker tracker(m_oldPage.GetPixels(), m_newPage.GetPixels(), nWidth, nHeight,
                           m_nBlockSize);
-    tracker.LookAt(reinterpret_cast<const uint32_t*>(m_shown.GetBits()));
+    tracker.LookAt(m_shown.GetPixels());
     const size_t nDifferent = CountDifferentPixels(m_shown, m_newPage);
     char szLine[256];
     wchar_t szStatus[256];

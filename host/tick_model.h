@@ -24,11 +24,6 @@ class CTickModel
         return m_uStart + static_cast<uint32_t>(static_cast<uint64_t>(dMs));
     }
 
-    double GetPeriodMs() const
-    {
-        return m_dPeriodMs;
-    }
-
   private:
     double m_dPeriodMs;
     uint32_t m_uStart;

@@ -111,9 +111,8 @@ BOOL TlsFree(DWORD dwTlsIndex);
 LPVOID TlsGetValue(DWORD dwTlsIndex);
 BOOL TlsSetValue(DWORD dwTlsIndex, LPVOID lpTlsValue);
 
-// Values shared by threads. The first two return the value they left; the exchange returns the
+// Values shared by threads. The decrement returns the value it left; the exchange returns the
 // value it found, and stores lExchange only if that was lComparand.
-LONG InterlockedIncrement(LONG volatile* lpAddend);
 LONG InterlockedDecrement(LONG volatile* lpAddend);
 LONG InterlockedCompareExchange(LONG volatile* lpDestination, LONG lExchange, LONG lComparand);
 

@@ -86,13 +86,6 @@ BOOL TlsSetValue(DWORD dwTlsIndex, LPVOID lpTlsValue)
     return TRUE;
 }
 
-LONG InterlockedIncrement(LONG volatile* lpAddend)
-{
-    LONG lValue = __atomic_add_fetch(lpAddend, 1, __ATOMIC_SEQ_CST);
-    AfterChange();
-    return lValue;
-}
-
 LONG InterlockedDecrement(LONG volatile* lpAddend)
 {
     LONG lValue = __atomic_sub_fetch(lpAddend, 1, __ATOMIC_SEQ_CST);

@@ -3,6 +3,7 @@
 #include "host/copy_log.h"
 #include "host/gif_encoder.h"
 #include "host/gif_writer.h"
+#include "tests/native/dissolve_log.h"
 #include "tests/native/gif_decoder.h"
 
 #include <gtest/gtest.h>
@@ -108,23 +109,6 @@ std::vector<uint32_t> MakePage(int nWidth, int nHeight, const PagePixel& pixel)
         for (int x = 0; x < nWidth; ++x)
             page[static_cast<size_t>(y) * nWidth + x] = pixel(x, y);
     return page;
-}
-
-// The copies a dissolve makes: every block once, in random order, 100 to a wait.
-CopyLog DissolveLog(int nWidth, int nHeight, int nBlockSize, unsigned uSeed)
-{
-    CopyLog log;
-    for (int y = 0; y < nHeight; y += nBlockSize)
-        for (int x = 0; x < nWidth; x += nBlockSize)
-            log.copies.push_back({x, y, nBlockSize, nBlockSize, x, y, true, 0, 0.0});
-    std::mt19937 random(uSeed);
-    std::shuffle(log.copies.begin(), log.copies.end(), random);
-    for (size_t i = 0; i < log.copies.size(); ++i)
-    {
-        log.copies[i].nWait = static_cast<int>(i / 100);
-        log.copies[i].dTimeMs = static_cast<double>(i / 100) * 16.0;
-    }
-    return log;
 }
 
 // Which pixels show the new page after copies [0, nEnd), at the GIF's size.

@@ -4,11 +4,11 @@
 #include "host/copy_log.h"
 #include "host/frame_schedule.h"
 #include "host/tick_model.h"
+#include "tests/native/dissolve_log.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <random>
 #include <vector>
 
 namespace
@@ -123,22 +123,6 @@ TEST(FrameScheduleTest, ASampleShowsTheCopiesMadeUpToItsTimeAndNoneAfter)
     }
 }
 
-// A dissolve of nWidth x nHeight in blocks: every block copied once in random order, 100 before
-// each wait.
-CopyLog DissolveLog(int nWidth, int nHeight, int nBlockSize)
-{
-    CopyLog log;
-    for (int y = 0; y < nHeight; y += nBlockSize)
-        for (int x = 0; x < nWidth; x += nBlockSize)
-            log.copies.push_back({x, y, nBlockSize, nBlockSize, x, y, true, 0, 0.0});
-    std::mt19937 random(3);
-    std::shuffle(log.copies.begin(), log.copies.end(), random);
-    for (size_t i = 0; i < log.copies.size(); ++i)
-        log.copies[i].nWait = static_cast<int>(i / 100);
-    log.waits.resize((log.copies.size() + 99) / 100);
-    return log;
-}
-
 TEST(BlockTrackerTest, FollowsTheRevealWithOneLookPerBlockCopied)
 {
     // 1024x1024 in blocks of 4: 65,536 blocks in 656 waits. Looking at every hidden block in
@@ -151,7 +135,7 @@ TEST(BlockTrackerTest, FollowsTheRevealWithOneLookPerBlockCopied)
         std::fill_n(&newPage[static_cast<size_t>(y) * nSide], nSide / 4, 0x102030u);
     // The top byte is not a colour.
     newPage[5 * nSide + 600] |= 0xFF000000u;
-    CopyLog log = DissolveLog(nSide, nSide, nBlockSize);
+    CopyLog log = DissolveLog(nSide, nSide, nBlockSize, 3);
 
     CBlockTracker tracker(oldPage.data(), newPage.data(), nSide, nSide, nBlockSize);
     tracker.Follow(log);

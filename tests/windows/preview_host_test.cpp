@@ -789,48 +789,110 @@ TEST_F(PreviewHostTest, WindowModePlaysIntoAWindowAndAClickCutsItShort)
     }
 }
 
-// The delays of a GIF's frames, in hundredths, from its graphic control extensions; empty when
-// the bytes do not parse.
-std::vector<int> ReadGifDelays(const std::string& strGif)
+// The GIF as the imaging component reads it: per frame its delay, disposal and the screen after
+// it, composited from the frame's rectangle and transparency.
+struct ReadGif
 {
     std::vector<int> delays;
-    const size_t nSize = strGif.size();
-    auto byteAt = [&](size_t nAt) { return static_cast<BYTE>(strGif[nAt]); };
-    if (nSize < 13 || strGif.compare(0, 3, "GIF") != 0)
-        return {};
-    size_t nAt = 13;
-    if (byteAt(10) & 0x80)
-        nAt += size_t{3} << ((byteAt(10) & 0x07) + 1);
-    // Skips the sub-blocks from nAt; false when they run past the end.
-    auto skipSubBlocks = [&](size_t& nPos)
+    std::vector<int> disposals;
+    std::vector<std::vector<DWORD>> screens;
+    bool bLoops = false;
+    UINT uWidth = 0;
+    UINT uHeight = 0;
+};
+
+UINT ReadMetadataNumber(IWICMetadataQueryReader* pReader, const wchar_t* pszName)
+{
+    PROPVARIANT value;
+    PropVariantInit(&value);
+    UINT uValue = 0xFFFFFFFF;
+    if (SUCCEEDED(pReader->GetMetadataByName(pszName, &value)))
     {
-        while (nPos < nSize && byteAt(nPos) != 0)
-            nPos += 1 + byteAt(nPos);
-        ++nPos;
-        return nPos <= nSize;
-    };
-    while (nAt < nSize && byteAt(nAt) != 0x3B)
-    {
-        if (byteAt(nAt) == 0x21 && nAt + 6 < nSize)
-        {
-            if (byteAt(nAt + 1) == 0xF9)
-                delays.push_back(byteAt(nAt + 4) | (byteAt(nAt + 5) << 8));
-            nAt += 2;
-        }
-        else if (byteAt(nAt) == 0x2C && nAt + 10 < nSize)
-        {
-            const BYTE bPacked = byteAt(nAt + 9);
-            nAt += 10;
-            if (bPacked & 0x80)
-                nAt += size_t{3} << ((bPacked & 0x07) + 1);
-            ++nAt; // the LZW code size
-        }
-        else
-            return {};
-        if (!skipSubBlocks(nAt))
-            return {};
+        if (value.vt == VT_UI2)
+            uValue = value.uiVal;
+        else if (value.vt == VT_UI1)
+            uValue = value.bVal;
     }
-    return delays;
+    PropVariantClear(&value);
+    return uValue;
+}
+
+bool ReadGifWithWic(const std::string& strPath, ReadGif& gif)
+{
+    IWICImagingFactory* pFactory = nullptr;
+    IWICBitmapDecoder* pDecoder = nullptr;
+    std::wstring strWide(strPath.begin(), strPath.end());
+    HRESULT hr = CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                  IID_IWICImagingFactory, reinterpret_cast<void**>(&pFactory));
+    if (SUCCEEDED(hr))
+        hr = pFactory->CreateDecoderFromFilename(strWide.c_str(), nullptr, GENERIC_READ,
+                                                 WICDecodeMetadataCacheOnLoad, &pDecoder);
+    IWICMetadataQueryReader* pGlobal = nullptr;
+    if (SUCCEEDED(hr) && SUCCEEDED(pDecoder->GetMetadataQueryReader(&pGlobal)))
+    {
+        PROPVARIANT value;
+        PropVariantInit(&value);
+        if (SUCCEEDED(pGlobal->GetMetadataByName(L"/appext/Application", &value)) &&
+            value.vt == (VT_VECTOR | VT_UI1) && value.caub.cElems == 11)
+            gif.bLoops = std::memcmp(value.caub.pElems, "NETSCAPE2.0", 11) == 0;
+        PropVariantClear(&value);
+        gif.uWidth = ReadMetadataNumber(pGlobal, L"/logscrdesc/Width");
+        gif.uHeight = ReadMetadataNumber(pGlobal, L"/logscrdesc/Height");
+        pGlobal->Release();
+    }
+    UINT uFrames = 0;
+    if (SUCCEEDED(hr))
+        hr = pDecoder->GetFrameCount(&uFrames);
+    std::vector<DWORD> screen(static_cast<size_t>(gif.uWidth) * gif.uHeight, 0);
+    for (UINT i = 0; SUCCEEDED(hr) && i < uFrames; ++i)
+    {
+        IWICBitmapFrameDecode* pFrame = nullptr;
+        IWICMetadataQueryReader* pReader = nullptr;
+        IWICFormatConverter* pConverter = nullptr;
+        hr = pDecoder->GetFrame(i, &pFrame);
+        if (SUCCEEDED(hr))
+            hr = pFrame->GetMetadataQueryReader(&pReader);
+        UINT uLeft = 0, uTop = 0, uWidth = 0, uHeight = 0;
+        if (SUCCEEDED(hr))
+        {
+            gif.delays.push_back(static_cast<int>(ReadMetadataNumber(pReader, L"/grctlext/Delay")));
+            gif.disposals.push_back(
+                static_cast<int>(ReadMetadataNumber(pReader, L"/grctlext/Disposal")));
+            uLeft = ReadMetadataNumber(pReader, L"/imgdesc/Left");
+            uTop = ReadMetadataNumber(pReader, L"/imgdesc/Top");
+            hr = pFrame->GetSize(&uWidth, &uHeight);
+        }
+        if (SUCCEEDED(hr) && (uLeft + uWidth > gif.uWidth || uTop + uHeight > gif.uHeight))
+            hr = E_FAIL;
+        if (SUCCEEDED(hr))
+            hr = pFactory->CreateFormatConverter(&pConverter);
+        if (SUCCEEDED(hr))
+            hr = pConverter->Initialize(pFrame, GUID_WICPixelFormat32bppBGRA,
+                                        WICBitmapDitherTypeNone, nullptr, 0.0,
+                                        WICBitmapPaletteTypeCustom);
+        std::vector<DWORD> pixels(static_cast<size_t>(uWidth) * uHeight);
+        if (SUCCEEDED(hr))
+            hr = pConverter->CopyPixels(nullptr, uWidth * 4, uWidth * uHeight * 4,
+                                        reinterpret_cast<BYTE*>(pixels.data()));
+        for (UINT y = 0; SUCCEEDED(hr) && y < uHeight; ++y)
+            for (UINT x = 0; x < uWidth; ++x)
+            {
+                const DWORD dwPixel = pixels[static_cast<size_t>(y) * uWidth + x];
+                if (dwPixel >> 24 != 0) // transparent pixels leave the screen as it was
+                    screen[static_cast<size_t>(uTop + y) * gif.uWidth + uLeft + x] =
+                        dwPixel & 0x00FFFFFF;
+            }
+        gif.screens.push_back(screen);
+        for (IUnknown* pUnknown : std::initializer_list<IUnknown*>{pConverter, pReader, pFrame})
+            if (pUnknown != nullptr)
+                pUnknown->Release();
+    }
+    if (pDecoder != nullptr)
+        pDecoder->Release();
+    if (pFactory != nullptr)
+        pFactory->Release();
+    EXPECT_TRUE(SUCCEEDED(hr)) << "reading " << strPath << ": got 0x" << std::hex << hr;
+    return SUCCEEDED(hr);
 }
 
 // The header of a 64-bit Windows module, enough for the loader to refuse it.
@@ -1057,7 +1119,9 @@ TEST_F(PreviewHostTest, NoGifFrameIsShorterThanTwoHundredths)
         SCOPED_TRACE(pszArgs);
         ASSERT_NO_FATAL_FAILURE(
             RunHostToSuccess(std::string(pszArgs) + " --hold 0 --gif held.gif", m_strDir));
-        const std::vector<int> delays = ReadGifDelays(ReadFileText(m_strDir + "held.gif"));
+        ReadGif gif;
+        ReadGifWithWic(m_strDir + "held.gif", gif);
+        const std::vector<int>& delays = gif.delays;
         std::string strDelays;
         for (int nDelay : delays)
             strDelays += std::to_string(nDelay) + " ";
@@ -1067,11 +1131,6 @@ TEST_F(PreviewHostTest, NoGifFrameIsShorterThanTwoHundredths)
             << "case " << pszArgs << ": expected every delay of 2/100 s or more, got " << strDelays;
     }
 }
-
-} // namespace
-
-namespace
-{
 
 // A number printed after the label on a line of the report, or -1.
 double ReportNumber(const std::string& strReport, const std::string& strLabel)
@@ -1148,112 +1207,6 @@ TEST_F(PreviewHostTest, AWaitLastsTheTimerStepsItsDelayNeeds)
             << "case delay " << c.nDelay << ": expected waits of " << c.nSteps << " steps, got\n"
             << strOut;
     }
-}
-
-// The GIF as the imaging component reads it: per frame its delay, disposal and the screen after
-// it, composited from the frame's rectangle and transparency.
-struct ReadGif
-{
-    std::vector<int> delays;
-    std::vector<int> disposals;
-    std::vector<std::vector<DWORD>> screens;
-    bool bLoops = false;
-    UINT uWidth = 0;
-    UINT uHeight = 0;
-};
-
-UINT ReadMetadataNumber(IWICMetadataQueryReader* pReader, const wchar_t* pszName)
-{
-    PROPVARIANT value;
-    PropVariantInit(&value);
-    UINT uValue = 0xFFFFFFFF;
-    if (SUCCEEDED(pReader->GetMetadataByName(pszName, &value)))
-    {
-        if (value.vt == VT_UI2)
-            uValue = value.uiVal;
-        else if (value.vt == VT_UI1)
-            uValue = value.bVal;
-    }
-    PropVariantClear(&value);
-    return uValue;
-}
-
-bool ReadGifWithWic(const std::string& strPath, ReadGif& gif)
-{
-    IWICImagingFactory* pFactory = nullptr;
-    IWICBitmapDecoder* pDecoder = nullptr;
-    std::wstring strWide(strPath.begin(), strPath.end());
-    HRESULT hr = CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                                  IID_IWICImagingFactory, reinterpret_cast<void**>(&pFactory));
-    if (SUCCEEDED(hr))
-        hr = pFactory->CreateDecoderFromFilename(strWide.c_str(), nullptr, GENERIC_READ,
-                                                 WICDecodeMetadataCacheOnLoad, &pDecoder);
-    IWICMetadataQueryReader* pGlobal = nullptr;
-    if (SUCCEEDED(hr) && SUCCEEDED(pDecoder->GetMetadataQueryReader(&pGlobal)))
-    {
-        PROPVARIANT value;
-        PropVariantInit(&value);
-        if (SUCCEEDED(pGlobal->GetMetadataByName(L"/appext/Application", &value)) &&
-            value.vt == (VT_VECTOR | VT_UI1) && value.caub.cElems == 11)
-            gif.bLoops = std::memcmp(value.caub.pElems, "NETSCAPE2.0", 11) == 0;
-        PropVariantClear(&value);
-        gif.uWidth = ReadMetadataNumber(pGlobal, L"/logscrdesc/Width");
-        gif.uHeight = ReadMetadataNumber(pGlobal, L"/logscrdesc/Height");
-        pGlobal->Release();
-    }
-    UINT uFrames = 0;
-    if (SUCCEEDED(hr))
-        hr = pDecoder->GetFrameCount(&uFrames);
-    std::vector<DWORD> screen(static_cast<size_t>(gif.uWidth) * gif.uHeight, 0);
-    for (UINT i = 0; SUCCEEDED(hr) && i < uFrames; ++i)
-    {
-        IWICBitmapFrameDecode* pFrame = nullptr;
-        IWICMetadataQueryReader* pReader = nullptr;
-        IWICFormatConverter* pConverter = nullptr;
-        hr = pDecoder->GetFrame(i, &pFrame);
-        if (SUCCEEDED(hr))
-            hr = pFrame->GetMetadataQueryReader(&pReader);
-        UINT uLeft = 0, uTop = 0, uWidth = 0, uHeight = 0;
-        if (SUCCEEDED(hr))
-        {
-            gif.delays.push_back(static_cast<int>(ReadMetadataNumber(pReader, L"/grctlext/Delay")));
-            gif.disposals.push_back(
-                static_cast<int>(ReadMetadataNumber(pReader, L"/grctlext/Disposal")));
-            uLeft = ReadMetadataNumber(pReader, L"/imgdesc/Left");
-            uTop = ReadMetadataNumber(pReader, L"/imgdesc/Top");
-            hr = pFrame->GetSize(&uWidth, &uHeight);
-        }
-        if (SUCCEEDED(hr) && (uLeft + uWidth > gif.uWidth || uTop + uHeight > gif.uHeight))
-            hr = E_FAIL;
-        if (SUCCEEDED(hr))
-            hr = pFactory->CreateFormatConverter(&pConverter);
-        if (SUCCEEDED(hr))
-            hr = pConverter->Initialize(pFrame, GUID_WICPixelFormat32bppBGRA,
-                                        WICBitmapDitherTypeNone, nullptr, 0.0,
-                                        WICBitmapPaletteTypeCustom);
-        std::vector<DWORD> pixels(static_cast<size_t>(uWidth) * uHeight);
-        if (SUCCEEDED(hr))
-            hr = pConverter->CopyPixels(nullptr, uWidth * 4, uWidth * uHeight * 4,
-                                        reinterpret_cast<BYTE*>(pixels.data()));
-        for (UINT y = 0; SUCCEEDED(hr) && y < uHeight; ++y)
-            for (UINT x = 0; x < uWidth; ++x)
-            {
-                const DWORD dwPixel = pixels[static_cast<size_t>(y) * uWidth + x];
-                if (dwPixel >> 24 != 0) // transparent pixels leave the screen as it was
-                    screen[static_cast<size_t>(uTop + y) * gif.uWidth + uLeft + x] =
-                        dwPixel & 0x00FFFFFF;
-            }
-        gif.screens.push_back(screen);
-        for (IUnknown* pUnknown : std::initializer_list<IUnknown*>{pConverter, pReader, pFrame})
-            if (pUnknown != nullptr)
-                pUnknown->Release();
-    }
-    if (pDecoder != nullptr)
-        pDecoder->Release();
-    if (pFactory != nullptr)
-        pFactory->Release();
-    EXPECT_TRUE(SUCCEEDED(hr)) << "reading " << strPath << ": got 0x" << std::hex << hr;
-    return SUCCEEDED(hr);
 }
 
 TEST_F(PreviewHostTest, TheGifReadsBackWithItsDelaysAndOnlyThePagesColours)

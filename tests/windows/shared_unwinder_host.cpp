@@ -5,7 +5,7 @@
 //   FOLDER: the folder beside this program holding the DLL, or "-" to load none.
 //   CASE: count | list-size | records | list-refused | index-refused
 #include "tests/windows/support/dib_surface.h"
-#include "tests/windows/support/import_patch.h"
+#include "tests/windows/support/module_heap_counter.h"
 #include "tests/windows/support/plugin_library.h"
 #include "tests/windows/support/program_folder.h"
 
@@ -33,57 +33,6 @@ void Say(const char* pszFormat, ...)
     va_end(args);
     DWORD dwWritten = 0;
     WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), szLine, lstrlenA(szLine), &dwWritten, nullptr);
-}
-
-// The module's own heap requests, seen through its imports of HeapAlloc and HeapFree.
-typedef LPVOID(WINAPI* PFN_HEAPALLOC)(HANDLE hHeap, DWORD dwFlags, SIZE_T cbBytes);
-typedef BOOL(WINAPI* PFN_HEAPFREE)(HANDLE hHeap, DWORD dwFlags, LPVOID pMemory);
-
-struct HeapCounts
-{
-    LONG nRequests;
-    LONG nRefused;
-    LONG nAfterRefusal; // requests made after the first refusal
-    LONG nLive;
-    SIZE_T cbGrantedBeforeRefusal;
-    LONG nRefuseRequest; // 1-based number of the request to refuse; 0: none
-};
-
-PFN_HEAPALLOC g_pfnHeapAlloc = nullptr;
-PFN_HEAPFREE g_pfnHeapFree = nullptr;
-HeapCounts g_counts = {};
-
-LPVOID WINAPI CountingHeapAlloc(HANDLE hHeap, DWORD dwFlags, SIZE_T cbBytes)
-{
-    LONG nRequest = ++g_counts.nRequests;
-    if (g_counts.nRefused > 0)
-        ++g_counts.nAfterRefusal;
-    LPVOID pMemory =
-        nRequest == g_counts.nRefuseRequest ? nullptr : g_pfnHeapAlloc(hHeap, dwFlags, cbBytes);
-    if (pMemory == nullptr)
-    {
-        ++g_counts.nRefused;
-        return nullptr;
-    }
-    ++g_counts.nLive;
-    if (g_counts.nRefused == 0)
-        g_counts.cbGrantedBeforeRefusal += cbBytes;
-    return pMemory;
-}
-
-BOOL WINAPI CountingHeapFree(HANDLE hHeap, DWORD dwFlags, LPVOID pMemory)
-{
-    if (pMemory != nullptr)
-        --g_counts.nLive;
-    return g_pfnHeapFree(hHeap, dwFlags, pMemory);
-}
-
-void ResetCounts(LONG nRefuseRequest)
-{
-    LONG nLive = g_counts.nLive;
-    g_counts = HeapCounts();
-    g_counts.nLive = nLive;
-    g_counts.nRefuseRequest = nRefuseRequest;
 }
 
 enum class ERefuse
@@ -141,18 +90,12 @@ int RunCase(const CPluginLibrary& library, const Case& c)
 {
     PFN_KVPLG_TRANSITION_DOPAGETRANSITION pfnTransition = library.FindTransition();
     PFN_KVPLG_GETTEXT pfnGetName = library.Find<PFN_KVPLG_GETTEXT>("kvPlg_GetPluginName");
-    CImportPatch heapAlloc(library.Handle(), "kernel32.dll", "HeapAlloc",
-                           reinterpret_cast<void*>(CountingHeapAlloc));
-    CImportPatch heapFree(library.Handle(), "kernel32.dll", "HeapFree",
-                          reinterpret_cast<void*>(CountingHeapFree));
-    if (pfnTransition == nullptr || pfnGetName == nullptr || !heapAlloc.IsActive() ||
-        !heapFree.IsActive())
+    CModuleHeapCounter heap(library.Handle());
+    if (pfnTransition == nullptr || pfnGetName == nullptr || !heap.IsActive())
     {
         Say("module: entry points or imports not found\n");
         return 2;
     }
-    g_pfnHeapAlloc = heapAlloc.Original<PFN_HEAPALLOC>();
-    g_pfnHeapFree = heapFree.Original<PFN_HEAPFREE>();
     const DWORD kDestFill = 0x00123456;
     CDibSurface dest(kSurfaceSize, kSurfaceSize);
     CDibSurface source(kSurfaceSize, kSurfaceSize);
@@ -169,30 +112,32 @@ int RunCase(const CPluginLibrary& library, const Case& c)
     if (c.refuse == ERefuse::kLast)
     {
         // The same call in full first, to learn how many requests it makes.
-        ResetCounts(0);
+        heap.Reset(0);
         Transition(pfnTransition, dest, source, c.nWidth, c.nHeight, c.pszSettings);
-        nRefuse = g_counts.nRequests;
+        nRefuse = heap.Counts().nRequests;
     }
 
     dest.Fill(kDestFill);
-    ResetCounts(nRefuse);
+    heap.Reset(nRefuse);
     Say("call: %dx%d \"%s\"\n", c.nWidth, c.nHeight, c.pszSettings);
     Transition(pfnTransition, dest, source, c.nWidth, c.nHeight, c.pszSettings);
     Say("call: returned\n");
     Say("copied: %d pixels\n", CountChangedPixels(dest, kDestFill));
-    Say("refused: %ld requests, %ld made after\n", g_counts.nRefused, g_counts.nAfterRefusal);
+    Say("refused: %ld requests, %ld made after\n", heap.Counts().nRefused,
+        heap.Counts().nAfterRefusal);
     Say("granted before the refusal: %s\n",
-        g_counts.cbGrantedBeforeRefusal >= kOneGiB ? "1 GiB or more" : "under 1 GiB");
-    Say("held after the call: %ld blocks\n", g_counts.nLive);
+        heap.Counts().cbGrantedBeforeRefusal >= kOneGiB ? "1 GiB or more" : "under 1 GiB");
+    Say("held after the call: %ld blocks\n", heap.Counts().nLive);
 
     // The module goes on working.
-    ResetCounts(0);
+    heap.Reset(0);
     Say("name: %s\n", NegotiateText(pfnGetName).c_str());
     dest.Fill(kDestFill);
     Transition(pfnTransition, dest, source, kSurfaceSize, kSurfaceSize, "4,0");
     bool bSame = std::memcmp(dest.Pixels(), source.Pixels(),
                              sizeof(DWORD) * static_cast<size_t>(dest.PixelCount())) == 0;
-    Say("next transition: %s, %ld blocks held\n", bSame ? "copied all" : "differs", g_counts.nLive);
+    Say("next transition: %s, %ld blocks held\n", bSame ? "copied all" : "differs",
+        heap.Counts().nLive);
     return 0;
 }
 

@@ -1,6 +1,7 @@
 // The module's stack guard: mixed at every load, away from the start value the file holds, and
 // an overwritten canary or a checked copy past its target ends the process at once with
 // STATUS_STACK_BUFFER_OVERRUN.
+#include "tests/windows/support/module_file.h"
 #include "tests/windows/support/plugin_library.h"
 #include "tests/windows/support/program_folder.h"
 
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -20,60 +22,27 @@ namespace
 const DWORD kStartGuard = 0x2B992DDF;
 const DWORD kStackBufferOverrun = 0xC0000409;
 
-// A module file mapped as the loader maps an image, but not started: its data as the file has it.
-class CImageView
+// The image-relative addresses of every aligned 32-bit dwValue in the file's writable sections:
+// their data as the file holds it, before any code of the module has run.
+std::vector<DWORD> FindInWritableSections(const CModuleFile& file, DWORD dwValue)
 {
-  public:
-    explicit CImageView(const std::string& strPath) : m_pBase(nullptr)
-    {
-        HANDLE hFile = CreateFileA(strPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                   OPEN_EXISTING, 0, nullptr);
-        if (hFile == INVALID_HANDLE_VALUE)
-            return;
-        HANDLE hMapping =
-            CreateFileMappingA(hFile, nullptr, PAGE_READONLY | SEC_IMAGE, 0, 0, nullptr);
-        CloseHandle(hFile);
-        if (hMapping == nullptr)
-            return;
-        m_pBase = static_cast<const BYTE*>(MapViewOfFile(hMapping, FILE_MAP_READ, 0, 0, 0));
-        CloseHandle(hMapping);
-    }
-    ~CImageView()
-    {
-        if (m_pBase != nullptr)
-            UnmapViewOfFile(m_pBase);
-    }
-    CImageView(const CImageView&) = delete;
-    CImageView& operator=(const CImageView&) = delete;
-
-    const BYTE* Base() const
-    {
-        return m_pBase;
-    }
-
-  private:
-    const BYTE* m_pBase;
-};
-
-// The image-relative addresses of every aligned 32-bit dwValue in the writable sections.
-std::vector<DWORD> FindInWritableSections(const BYTE* pImage, DWORD dwValue)
-{
-    const IMAGE_DOS_HEADER* pDos = reinterpret_cast<const IMAGE_DOS_HEADER*>(pImage);
-    const IMAGE_NT_HEADERS32* pNt =
-        reinterpret_cast<const IMAGE_NT_HEADERS32*>(pImage + pDos->e_lfanew);
-    const IMAGE_SECTION_HEADER* pSection = IMAGE_FIRST_SECTION(pNt);
     std::vector<DWORD> found;
-    for (WORD i = 0; i < pNt->FileHeader.NumberOfSections; ++i, ++pSection)
+    for (const ModuleSection& section : ReadSections(file))
     {
-        if ((pSection->Characteristics & IMAGE_SCN_MEM_WRITE) == 0)
+        const IMAGE_SECTION_HEADER& header = section.header;
+        if ((header.Characteristics & IMAGE_SCN_MEM_WRITE) == 0)
             continue;
-        for (DWORD dwOffset = 0; dwOffset + sizeof(DWORD) <= pSection->Misc.VirtualSize;
-             dwOffset += sizeof(DWORD))
+        // The file's data of the section; the rest of it, in memory, starts as zeros.
+        const DWORD cbData = header.Misc.VirtualSize != 0
+                                 ? std::min(header.SizeOfRawData, header.Misc.VirtualSize)
+                                 : header.SizeOfRawData;
+        const std::vector<unsigned char> data = ReadBytes(file, header.PointerToRawData, cbData);
+        for (size_t nOffset = 0; nOffset + sizeof(DWORD) <= data.size(); nOffset += sizeof(DWORD))
         {
             DWORD dwHeld = 0;
-            std::memcpy(&dwHeld, pImage + pSection->VirtualAddress + dwOffset, sizeof(dwHeld));
+            std::memcpy(&dwHeld, &data[nOffset], sizeof(dwHeld));
             if (dwHeld == dwValue)
-                found.push_back(pSection->VirtualAddress + dwOffset);
+                found.push_back(header.VirtualAddress + static_cast<DWORD>(nOffset));
         }
     }
     return found;
@@ -83,9 +52,9 @@ TEST(StackGuardTest, ModuleMixesItsGuardAtEveryLoad)
 {
     std::vector<DWORD> guardAt;
     {
-        CImageView file(PathBesideProgram("Dissolve.tns"));
-        ASSERT_NE(nullptr, file.Base()) << "Dissolve.tns not mapped, error " << GetLastError();
-        guardAt = FindInWritableSections(file.Base(), kStartGuard);
+        CModuleFile file(PathBesideProgram("Dissolve.tns"));
+        ASSERT_FALSE(file.Empty()) << "Dissolve.tns not read";
+        guardAt = FindInWritableSections(file, kStartGuard);
     }
     ASSERT_EQ(1u, guardAt.size()) << "expected the guard's start value once in the module's data";
 

@@ -3,6 +3,7 @@
 #include "tests/windows/support/bmp_file.h"
 #include "tests/windows/support/dib_surface.h"
 #include "tests/windows/support/import_patch.h"
+#include "tests/windows/support/module_heap_counter.h"
 #include "tests/windows/support/plugin_library.h"
 #include "tests/windows/support/program_folder.h"
 #include "tests/windows/support/window_class.h"
@@ -309,16 +310,11 @@ TEST_F(TransitionTest, TransitionOnAnotherThreadDoesNotUndoAClick)
         << "the next call" << SavedSurface(m_dest, "next call");
 }
 
-// What the module asks of the heap, and the blocks it copies, seen through its imports. The
-// copies go nowhere: the grids here are far larger than any surface a test could hold.
-typedef LPVOID(WINAPI* PFN_HEAPALLOC)(HANDLE hHeap, DWORD dwFlags, SIZE_T cbBytes);
-typedef BOOL(WINAPI* PFN_HEAPFREE)(HANDLE hHeap, DWORD dwFlags, LPVOID pMemory);
-
+// The blocks the module copies, seen through its import of BitBlt (its heap requests through the
+// support library's counter). The copies go nowhere: the grids here are far larger than any
+// surface a test could hold.
 struct ModuleCalls
 {
-    LONG nHeapRequests = 0;
-    SIZE_T cbHeapRequested = 0;
-    LONG nHeapLive = 0;
     LONG nCopies = 0;
     LONG nStrayCopies = 0; // not one whole block of the grid, or one copied twice
     int nBlockSize = 4;
@@ -328,26 +324,6 @@ struct ModuleCalls
 };
 
 ModuleCalls g_calls;
-PFN_HEAPALLOC g_pfnHeapAlloc = nullptr;
-PFN_HEAPFREE g_pfnHeapFree = nullptr;
-
-LPVOID WINAPI CountingHeapAlloc(HANDLE hHeap, DWORD dwFlags, SIZE_T cbBytes)
-{
-    ++g_calls.nHeapRequests;
-    g_calls.cbHeapRequested += cbBytes;
-    LPVOID pMemory = g_pfnHeapAlloc(hHeap, dwFlags, cbBytes);
-    if (pMemory != nullptr)
-        ++g_calls.nHeapLive;
-    return pMemory;
-}
-
-BOOL WINAPI CountingHeapFree(HANDLE hHeap, DWORD dwFlags, LPVOID pMemory)
-{
-    if (pMemory != nullptr)
-        --g_calls.nHeapLive;
-    return g_pfnHeapFree(hHeap, dwFlags, pMemory);
-}
-
 BOOL WINAPI RecordingBitBlt(HDC, int x, int y, int cx, int cy, HDC, int, int, DWORD)
 {
     ++g_calls.nCopies;
@@ -400,21 +376,17 @@ const GridCase kGridCases[] = {
 // still copies every block once and gives back all it took.
 TEST_F(TransitionTest, GridPastTwoGigabytesTakesNothingFromTheHost)
 {
-    CImportPatch heapAlloc(m_library.Handle(), "kernel32.dll", "HeapAlloc",
-                           reinterpret_cast<void*>(CountingHeapAlloc));
-    CImportPatch heapFree(m_library.Handle(), "kernel32.dll", "HeapFree",
-                          reinterpret_cast<void*>(CountingHeapFree));
+    CModuleHeapCounter heap(m_library.Handle());
     CImportPatch bitBlt(m_library.Handle(), "gdi32.dll", "BitBlt",
                         reinterpret_cast<void*>(RecordingBitBlt));
-    ASSERT_TRUE(heapAlloc.IsActive() && heapFree.IsActive() && bitBlt.IsActive())
+    ASSERT_TRUE(heap.IsActive() && bitBlt.IsActive())
         << "the module's imports of HeapAlloc, HeapFree and BitBlt were not found";
-    g_pfnHeapAlloc = heapAlloc.Original<PFN_HEAPALLOC>();
-    g_pfnHeapFree = heapFree.Original<PFN_HEAPFREE>();
 
     for (const GridCase& c : kGridCases)
     {
         SCOPED_TRACE(c.pszName);
         g_calls = ModuleCalls();
+        heap.Reset();
         g_calls.nColumns = (c.nWidth + 3) / 4;
         g_calls.nRows = (c.nHeight + 3) / 4;
         if (c.bFits)
@@ -428,7 +400,7 @@ TEST_F(TransitionTest, GridPastTwoGigabytesTakesNothingFromTheHost)
         WaitForSingleObject(hThread, INFINITE);
         CloseHandle(hThread);
 
-        EXPECT_EQ(0, g_calls.nHeapLive) << "heap blocks still held after the call";
+        EXPECT_EQ(0, heap.Counts().nLive) << "heap blocks still held after the call";
         if (c.bFits)
         {
             EXPECT_EQ(g_calls.nColumns * g_calls.nRows, g_calls.nCopies);
@@ -437,8 +409,8 @@ TEST_F(TransitionTest, GridPastTwoGigabytesTakesNothingFromTheHost)
         else
         {
             EXPECT_EQ(0, g_calls.nCopies);
-            EXPECT_EQ(0, g_calls.nHeapRequests)
-                << "heap requests, " << g_calls.cbHeapRequested << " bytes in all";
+            EXPECT_EQ(0, heap.Counts().nRequests)
+                << "heap requests, " << heap.Counts().cbRequested << " bytes in all";
         }
     }
 }

@@ -1,0 +1,40 @@
+// The module's own heap requests, seen through its imports of HeapAlloc and HeapFree, with the
+// choice to refuse one of them. The hooks are plain functions: one counter at a time in a process.
+#pragma once
+
+#include "tests/windows/support/import_patch.h"
+
+#include <windows.h>
+
+struct ModuleHeapCounts
+{
+    LONG nRequests = 0;
+    LONG nRefused = 0;
+    LONG nAfterRefusal = 0; // requests made after the first refusal
+    LONG nLive = 0;         // blocks granted and not yet freed
+    SIZE_T cbRequested = 0; // every request's bytes, refused ones included
+    SIZE_T cbGrantedBeforeRefusal = 0;
+};
+
+class CModuleHeapCounter
+{
+  public:
+    explicit CModuleHeapCounter(HMODULE hModule);
+
+    CModuleHeapCounter(const CModuleHeapCounter&) = delete;
+    CModuleHeapCounter& operator=(const CModuleHeapCounter&) = delete;
+
+    // False when the module's imports of HeapAlloc and HeapFree were not found.
+    bool IsActive() const
+    {
+        return m_heapAlloc.IsActive() && m_heapFree.IsActive();
+    }
+    // Counts afresh from here, the blocks still held excepted; nRefuseRequest is the number,
+    // from 1, of the request to refuse, or 0 for none.
+    void Reset(LONG nRefuseRequest = 0);
+    const ModuleHeapCounts& Counts() const;
+
+  private:
+    CImportPatch m_heapAlloc;
+    CImportPatch m_heapFree;
+};
