@@ -7,8 +7,13 @@
 #include <windows.h>
 
 #ifdef __cplusplus
-/* No exception leaves an entry point. */
+/* No exception leaves an entry point. noexcept from C++11 on (MSVC reports an old __cplusplus
+   unless /Zc:__cplusplus, but has noexcept since Visual Studio 2015), throw() before it. */
+#if __cplusplus >= 201103L || (defined(_MSC_VER) && _MSC_VER >= 1900)
 #define DISSOLVE_PLUGIN_NOEXCEPT noexcept
+#else
+#define DISSOLVE_PLUGIN_NOEXCEPT throw()
+#endif
 #else
 #include <stdbool.h>
 #define DISSOLVE_PLUGIN_NOEXCEPT
