@@ -1,4 +1,5 @@
-// The module's name, version and author text, from the numbers and names of the version block.
+// The module's name, version and author text: the version as the public header gives it, the
+// maker as the version block names it.
 #include "plugin/info_texts.h"
 
 #include "include/dissolve_plugin.h"
