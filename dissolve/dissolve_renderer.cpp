@@ -9,13 +9,14 @@
 #include "dissolve/pacing_wait.h"
 #include "framework/ob_array.h"
 #include "framework/object_pool.h"
+#include "include/dissolve_plugin.h"
 
 #include <cstdint>
 
 namespace
 {
 
-const INT kBlocksPerBatch = 100;
+const INT kBlocksPerBatch = DISSOLVE_BLOCKS_PER_BATCH;
 const INT kRecordsPerPoolBlock = 4096;
 // How many draws ahead of its use a list entry is fetched. Without the prefetches a large grid
 // takes about 40 % longer natively; 4 and 16 do as well as 8.

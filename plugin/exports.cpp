@@ -13,7 +13,7 @@
 #include <cstring>
 
 // The settings call's output: the text of the last call, formatted here before the copy.
-char g_szSettingsOut[200];
+char g_szSettingsOut[DISSOLVE_SETTINGS_BUFFER_SIZE];
 
 // The run-time's own entry point calls this after the static constructors on attach and before
 // the static destructors on detach.

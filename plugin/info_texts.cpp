@@ -1,7 +1,9 @@
-// The module's name, version and author text, from the numbers and names of the version block.
+// The module's name, version and author text: the version as the public header gives it, the
+// maker as the version block names it.
 #include "plugin/info_texts.h"
 
-#include "resources/version.h"
+#include "include/dissolve_plugin.h"
+#include "resources/maker_notices.h"
 
 const char g_szPluginName[] = "Dissolve";
 const char g_szPluginVersion[] = DISSOLVE_VERSION_TEXT;

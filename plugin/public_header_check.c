@@ -1,7 +1,7 @@
-/* Compiled as C here and as C++ by public_header_check.cpp, with -Wall -Wextra -Werror -pedantic,
-   and linked into nothing: the public header is valid in both languages, its pointer types fit
-   its declarations, its way of taking the entry points is warning-free, and its dialog
-   identifiers are the template's. */
+/* Compiled as C here, as C++ by public_header_check.cpp and as C++98 by
+   public_header_check_cxx98.cpp, with -Wall -Wextra -Werror -pedantic, and linked into nothing:
+   the public header is valid in each, its pointer types fit its declarations, its way of taking
+   the entry points is warning-free, and its dialog identifiers are the template's. */
 #include "dissolve_plugin.h"
 
 #include "resources/resource.h"

@@ -3,7 +3,8 @@
    a window and checks the result pixel for pixel, and shows the settings dialog.
 
    sample_host [--auto] [module]   (the module defaults to Dissolve.tns beside the program)
-   --auto fills in the dialog itself: a block size of 20, then OK, and checks "20,1" comes back.
+   --auto fills in the dialog itself: a block size of 20, then OK, and checks that "20" and the
+   default delay come back.
    Exit codes: 0 done, 1 the module failed to load or to negotiate, 2 the destination did not
    show the new page, 3 the settings call failed. */
 #include <windows.h>
@@ -22,7 +23,9 @@ enum
     AREA_X = 16,
     AREA_Y = 8,
     REPAINT_TIMER = 1,
-    DIALOG_TIMER = 2
+    DIALOG_TIMER = 2,
+    /* What --auto types into the dialog. */
+    AUTO_BLOCK_SIZE = 20
 };
 
 static const char g_szDialogCaption[] = "Dissolve Effect Properties";
@@ -168,7 +171,7 @@ static void DriveDialog(HWND hwnd)
         return; /* not shown yet: the timer comes again */
     KillTimer(hwnd, DIALOG_TIMER);
     g_nOwnerChecked = GetWindow(hDlg, GW_OWNER) == hwnd && !IsWindowEnabled(hwnd);
-    SetDlgItemTextA(hDlg, DISSOLVE_IDC_BLOCK_SIZE, "20");
+    SetDlgItemInt(hDlg, DISSOLVE_IDC_BLOCK_SIZE, AUTO_BLOCK_SIZE, FALSE);
     PostMessageA(hDlg, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)GetDlgItem(hDlg, IDOK));
 }
 
@@ -216,7 +219,7 @@ static HWND CreateMainWindow(void)
 static int PlayTransition(const struct Plugin* pPlugin)
 {
     struct Page source;
-    char szSettings[] = "7,1";
+    char szSettings[] = DISSOLVE_DEFAULT_SETTINGS;
     int x, y, nWrong = 0;
     ZeroMemory(&source, sizeof(source));
     if (!CreatePage(&source))
@@ -261,11 +264,12 @@ static int PlayTransition(const struct Plugin* pPlugin)
     return nWrong == 0 ? 0 : 2;
 }
 
-/* Offers 200 bytes at once: asking for the length first would run the dialog twice. */
+/* Offers the whole buffer at once: asking for the length first would run the dialog twice. */
 static int EditSettings(const struct Plugin* pPlugin, BOOL bAuto)
 {
-    char szCurrent[] = "7,1";
-    char szBuffer[200];
+    char szCurrent[] = DISSOLVE_DEFAULT_SETTINGS;
+    char szBuffer[DISSOLVE_SETTINGS_BUFFER_SIZE];
+    char szExpected[32];
     int nSize = (int)sizeof(szBuffer) - 1;
     int nResult;
     ZeroMemory(szBuffer, sizeof(szBuffer));
@@ -281,9 +285,12 @@ static int EditSettings(const struct Plugin* pPlugin, BOOL bAuto)
         return 3;
     }
     printf("settings: %s -> %s\n", szCurrent, szBuffer);
-    if (bAuto && (strcmp(szBuffer, "20,1") != 0 || !g_nOwnerChecked))
+    /* The delay was not touched, so it comes back as it went in. */
+    wsprintfA(szExpected, "%d,%d", AUTO_BLOCK_SIZE, DISSOLVE_DEFAULT_DELAY);
+    if (bAuto && (strcmp(szBuffer, szExpected) != 0 || !g_nOwnerChecked))
     {
-        printf("settings: expected 20,1 from a dialog owned by the disabled sample window\n");
+        printf("settings: expected %s from a dialog owned by the disabled sample window\n",
+               szExpected);
         return 3;
     }
     return 0;

@@ -1,6 +1,7 @@
 // The settings text the host keeps for the effect: "blocksize,delay".
 #pragma once
 
+#include "include/dissolve_plugin.h"
 #include "platform/windows_api.h"
 
 struct TransitionSettings
@@ -9,12 +10,13 @@ struct TransitionSettings
     INT nDelay;     // milliseconds, 0 to 100 after reading
 };
 
-const INT kDefaultBlockSize = 7;
-const INT kDefaultDelay = 1;
-const INT kMinBlockSize = 4;
-const INT kMaxBlockSize = 300;
-const INT kMinDelay = 0;
-const INT kMaxDelay = 100;
+// The contract's ranges and defaults, as the public header gives them to hosts.
+const INT kDefaultBlockSize = DISSOLVE_DEFAULT_BLOCK_SIZE;
+const INT kDefaultDelay = DISSOLVE_DEFAULT_DELAY;
+const INT kMinBlockSize = DISSOLVE_MIN_BLOCK_SIZE;
+const INT kMaxBlockSize = DISSOLVE_MAX_BLOCK_SIZE;
+const INT kMinDelay = DISSOLVE_MIN_DELAY;
+const INT kMaxDelay = DISSOLVE_MAX_DELAY;
 
 // Enough for "%d,%d" of any two 32-bit values and the NUL.
 const int kMaxSettingsText = 24;

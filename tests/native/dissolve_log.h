@@ -1,8 +1,9 @@
 // A log of copies as the module's reveal makes one, for the tests of what the preview host works
-// out from it: every block of the grid copied whole, in a shuffled order, 100 copies a wait.
+// out from it: every block of the grid copied whole, in a shuffled order, a batch a wait.
 #pragma once
 
 #include "host/copy_log.h"
+#include "include/dissolve_plugin.h"
 
 #include <algorithm>
 #include <random>
@@ -16,11 +17,12 @@ inline CopyLog DissolveLog(int nWidth, int nHeight, int nBlockSize, unsigned uSe
             log.copies.push_back({x, y, nBlockSize, nBlockSize, x, y, true, 0, 0.0});
     std::mt19937 random(uSeed);
     std::shuffle(log.copies.begin(), log.copies.end(), random);
+    const size_t nBatch = DISSOLVE_BLOCKS_PER_BATCH;
     for (size_t i = 0; i < log.copies.size(); ++i)
     {
-        log.copies[i].nWait = static_cast<int>(i / 100);
-        log.copies[i].dTimeMs = static_cast<double>(i / 100) * 16.0;
+        log.copies[i].nWait = static_cast<int>(i / nBatch);
+        log.copies[i].dTimeMs = static_cast<double>(i / nBatch) * 16.0;
     }
-    log.waits.resize((log.copies.size() + 99) / 100);
+    log.waits.resize((log.copies.size() + nBatch - 1) / nBatch);
     return log;
 }

@@ -330,6 +330,33 @@ TEST_F(DissolveRendererTest, AbortInKthWaitLeavesHundredTimesKCopies)
     sim::DestroyTestWindow(hwnd);
 }
 
+// The host's window asks to quit while the transition pauses, as one that closes its main window
+// would.
+LRESULT CALLBACK QuitOnUserMessage(HWND, UINT message, WPARAM, LPARAM)
+{
+    if (message == WM_USER)
+        PostQuitMessage(42);
+    return 0;
+}
+
+// A quit request in the first wait ends it, and every later wait ends as soon as it sees the
+// request again: the rest of the page is copied without pausing, and the request is still there
+// for the host's own loop.
+TEST_F(DissolveRendererTest, QuitInAWaitEndsEveryLaterWait)
+{
+    HWND hwnd = sim::CreateTestWindow(QuitOnUserMessage);
+    const DWORD dwStart = sim::ReadTickCount();
+    sim::PostMessageAtTick(dwStart + 5, hwnd, WM_USER, 0, 0);
+    Transition(160, 100, "4,20"); // 1,000 blocks: ten waits of 20 ms
+    EXPECT_EQ(1000u, LoggedCopies().size());
+    EXPECT_EQ(5u, sim::ReadTickCount() - dwStart) << "a wait went on after the quit request";
+    EXPECT_EQ(5u, sim::CountLoggedCalls(sim::CallKind::Sleep));
+    int nExitCode = 0;
+    EXPECT_TRUE(sim::GetPendingQuit(&nExitCode));
+    EXPECT_EQ(42, nExitCode);
+    sim::DestroyTestWindow(hwnd);
+}
+
 // A click on another thread cuts the batch being copied short: the copies stop at the next block,
 // not at the end of the batch. The hook clears the state right after the k-th copy.
 TEST_F(DissolveRendererTest, ClickDuringABatchStopsTheCopiesAtTheNextBlock)

@@ -8,6 +8,7 @@
 #include "dissolve/pacing_wait.h"
 #include "framework/ob_array.h"
 #include "framework/object_pool.h"
+#include "include/dissolve_plugin.h"
 #include "platform/sim/sim_test_api.h"
 #include "tests/oracle/reference_steps.h"
 
@@ -17,7 +18,7 @@
 namespace
 {
 
-const INT kBlocksPerBatch = 100;
+const INT kBlocksPerBatch = DISSOLVE_BLOCKS_PER_BATCH;
 
 // Deletes the records still in the list on every way out; removed places hold null.
 class CBlockRecords

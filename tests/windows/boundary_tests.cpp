@@ -548,6 +548,18 @@ class CVersionInfo
     std::vector<BYTE> m_data;
 };
 
+// A value of the string table, or what stands in for it when there is none.
+std::string QueryVersionString(CVersionInfo& info, const char* pszKey)
+{
+    char* pszValue = nullptr;
+    UINT cchValue = 0;
+    const std::string strPath = std::string("\\StringFileInfo\\040904B0\\") + pszKey;
+    if (!info.Query(strPath.c_str(), reinterpret_cast<void**>(&pszValue), &cchValue))
+        return "<not found>";
+    // An empty value may come back as no bytes at all.
+    return cchValue != 0 ? std::string(pszValue) : std::string();
+}
+
 TEST(VersionBlockTest, FixedPartByTheTable)
 {
     CVersionInfo info(PathBesideProgram("Dissolve.tns"));
@@ -618,13 +630,7 @@ TEST(VersionBlockTest, StringsAndTranslationByTheTable)
 
     for (const VersionString& s : kVersionStrings)
     {
-        std::string strPath = std::string("\\StringFileInfo\\040904B0\\") + s.pszKey;
-        char* pszValue = nullptr;
-        UINT cchValue = 0;
-        bool bFound = info.Query(strPath.c_str(), reinterpret_cast<void**>(&pszValue), &cchValue);
-        ASSERT_TRUE(bFound) << s.pszKey << ": not found";
-        // An empty value may come back as no bytes at all.
-        std::string strValue = cchValue != 0 ? std::string(pszValue) : std::string();
+        std::string strValue = QueryVersionString(info, s.pszKey);
         EXPECT_EQ(std::string(s.pszValue), strValue)
             << s.pszKey << ": expected \"" << s.pszValue << "\", got \"" << strValue << "\"";
     }
@@ -771,13 +777,53 @@ TEST(VersionBlockTest, AgreesWithTheTextsOfTheEntryPoints)
     };
     for (const auto& p : pairs)
     {
-        char* pszValue = nullptr;
-        UINT cch = 0;
-        std::string strPath = std::string("\\StringFileInfo\\040904B0\\") + p.pszKey;
-        ASSERT_TRUE(info.Query(strPath.c_str(), reinterpret_cast<void**>(&pszValue), &cch));
-        EXPECT_EQ(p.strEntryText, std::string(pszValue))
-            << p.pszKey << ": expected \"" << p.strEntryText << "\", got \"" << pszValue << "\"";
+        std::string strValue = QueryVersionString(info, p.pszKey);
+        EXPECT_EQ(p.strEntryText, strValue)
+            << p.pszKey << ": expected \"" << p.strEntryText << "\", got \"" << strValue << "\"";
     }
+}
+
+// "a.b.c.d" of a fixed version's two words.
+std::string FixedVersionText(DWORD dwMS, DWORD dwLS)
+{
+    return std::to_string(HIWORD(dwMS)) + "." + std::to_string(LOWORD(dwMS)) + "." +
+           std::to_string(HIWORD(dwLS)) + "." + std::to_string(LOWORD(dwLS));
+}
+
+// The version a host compiles against is the one the built module carries and reports: its
+// numbers and text in the header, the version block's fixed part and strings, and the entry point.
+TEST(VersionBlockTest, AgreesWithThePublicHeader)
+{
+    const std::string strHeader = DISSOLVE_VERSION_TEXT;
+    CVersionInfo info(PathBesideProgram("Dissolve.tns"));
+    void* pFixed = nullptr;
+    UINT cbFixed = 0;
+    ASSERT_TRUE(info.Query("\\", &pFixed, &cbFixed)) << "no version block";
+    ASSERT_EQ(sizeof(VS_FIXEDFILEINFO), cbFixed);
+    const VS_FIXEDFILEINFO& fixed = *static_cast<const VS_FIXEDFILEINFO*>(pFixed);
+    CPluginLibrary library;
+    ASSERT_NE(nullptr, library.Handle());
+
+    struct
+    {
+        const char* pszWhere;
+        std::string strVersion;
+    } seen[] = {
+        {"the header's numbers",
+         FixedVersionText(MAKELONG(DISSOLVE_VERSION_MINOR, DISSOLVE_VERSION_MAJOR),
+                          MAKELONG(DISSOLVE_VERSION_BUILD, DISSOLVE_VERSION_PATCH))},
+        {"the fixed file version", FixedVersionText(fixed.dwFileVersionMS, fixed.dwFileVersionLS)},
+        {"the fixed product version",
+         FixedVersionText(fixed.dwProductVersionMS, fixed.dwProductVersionLS)},
+        {"FileVersion", QueryVersionString(info, "FileVersion")},
+        {"ProductVersion", QueryVersionString(info, "ProductVersion")},
+        {"kvPlg_GetPluginVersion",
+         NegotiateText(library.Find<PFN_KVPLG_GETTEXT>("kvPlg_GetPluginVersion"))},
+    };
+    for (const auto& s : seen)
+        EXPECT_EQ(strHeader, s.strVersion)
+            << s.pszWhere << ": expected \"" << strHeader << "\" as DISSOLVE_VERSION_TEXT, got \""
+            << s.strVersion << "\"";
 }
 
 // The CRC-32 that .gnu_debuglink records of the debug file (reflected, polynomial 0xEDB88320).

@@ -157,6 +157,26 @@ const AreaCase kAreaCases[] = {
     {"negative height", 100, -20, 10, 10, "7,0"},
 };
 
+// Pixels of dest that do not show the source inside the area and kUntouched around it; the first
+// few are reported.
+int CountPixelsOutOfPlace(CDibSurface& dest, CDibSurface& source, const AreaCase& c)
+{
+    int nWrong = 0;
+    for (int y = 0; y < dest.Height(); ++y)
+    {
+        for (int x = 0; x < dest.Width(); ++x)
+        {
+            bool bInside = x >= c.nOffsetX && x < c.nOffsetX + c.nWidth && y >= c.nOffsetY &&
+                           y < c.nOffsetY + c.nHeight;
+            DWORD dwExpected = bInside ? source.Pixel(x, y) : kUntouched;
+            if (dest.Pixel(x, y) != dwExpected && nWrong++ < 3)
+                ADD_FAILURE() << "pixel (" << x << "," << y << "): expected " << std::hex
+                              << dwExpected << ", got " << dest.Pixel(x, y);
+        }
+    }
+    return nWrong;
+}
+
 TEST_F(TransitionTest, DestinationShowsTheSourceInsideTheAreaOnly)
 {
     for (const AreaCase& c : kAreaCases)
@@ -164,21 +184,57 @@ TEST_F(TransitionTest, DestinationShowsTheSourceInsideTheAreaOnly)
         SCOPED_TRACE(c.pszName);
         m_dest.Fill(kUntouched);
         Transition(c.nWidth, c.nHeight, c.nOffsetX, c.nOffsetY, c.pszSettings);
-        int nWrong = 0;
-        for (int y = 0; y < kSurfaceHeight; ++y)
-        {
-            for (int x = 0; x < kSurfaceWidth; ++x)
-            {
-                bool bInside = x >= c.nOffsetX && x < c.nOffsetX + c.nWidth && y >= c.nOffsetY &&
-                               y < c.nOffsetY + c.nHeight;
-                DWORD dwExpected = bInside ? m_source.Pixel(x, y) : kUntouched;
-                if (m_dest.Pixel(x, y) != dwExpected && nWrong++ < 3)
-                    ADD_FAILURE() << "pixel (" << x << "," << y << "): expected " << std::hex
-                                  << dwExpected << ", got " << m_dest.Pixel(x, y);
-            }
-        }
-        EXPECT_EQ(0, nWrong) << SavedSurface(m_dest, c.pszName);
+        EXPECT_EQ(0, CountPixelsOutOfPlace(m_dest, m_source, c)) << SavedSurface(m_dest, c.pszName);
     }
+}
+
+// Draws nothing itself, so that what the window shows is what the transition put there.
+LRESULT CALLBACK UnpaintedWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message)
+    {
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_PAINT:
+        ValidateRect(hwnd, nullptr);
+        return 0;
+    default:
+        return DefWindowProcA(hwnd, message, wParam, lParam);
+    }
+}
+
+// A host that plays the effect on screen passes its window's DC as the destination, and its
+// window's messages are pumped in the pauses meanwhile: the window shows the new page inside the
+// area and the old one around it, read back through the same DC.
+TEST_F(TransitionTest, WindowDcAsTheDestination)
+{
+    const AreaCase c = {"window DC", 140, 70, 10, 10, "7,1"};
+    const int kClientWidth = 160;
+    const int kClientHeight = 90;
+    const char szClass[] = "DissolveTransitionWindowDest";
+    ASSERT_EQ(0u, RegisterProgramWindowClass(szClass, UnpaintedWndProc));
+    HWND hwnd =
+        CreateWindowExA(WS_EX_TOPMOST, szClass, "", WS_POPUP | WS_VISIBLE, 0, 0, kClientWidth,
+                        kClientHeight, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(nullptr, hwnd);
+    UpdateWindow(hwnd);
+    HDC hdcWindow = GetDC(hwnd);
+    ASSERT_NE(nullptr, hdcWindow);
+
+    const RECT rcClient = {0, 0, kClientWidth, kClientHeight};
+    HBRUSH hbrOld = CreateSolidBrush(RGB(0xAB, 0xCD, 0xEF)); // kUntouched
+    FillRect(hdcWindow, &rcClient, hbrOld);
+    DeleteObject(hbrOld);
+    std::vector<char> settings(c.pszSettings, c.pszSettings + std::strlen(c.pszSettings) + 1);
+    m_pfnTransition(hdcWindow, m_source.Dc(), c.nWidth, c.nHeight, c.nOffsetX, c.nOffsetY, 0,
+                    settings.data());
+    CDibSurface shown(kClientWidth, kClientHeight);
+    ASSERT_TRUE(shown.IsValid());
+    BitBlt(shown.Dc(), 0, 0, kClientWidth, kClientHeight, hdcWindow, 0, 0, SRCCOPY);
+    ReleaseDC(hwnd, hdcWindow);
+    DestroyWindow(hwnd);
+
+    EXPECT_EQ(0, CountPixelsOutOfPlace(shown, m_source, c)) << SavedSurface(shown, c.pszName);
 }
 
 struct InputCase
