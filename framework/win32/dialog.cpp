@@ -1,6 +1,7 @@
 // The framework's dialog and its modal run: owner, disabling, centring, the loop and the ending.
 #include "framework/win32/dialog.h"
 
+#include "framework/win32/data_exchange.h"
 #include "framework/win32/win_app.h"
 
 #include <commctrl.h>
@@ -111,14 +112,14 @@ void CenterDialog(HWND hWnd, HWND hWndOwner)
 
 CDialog::CDialog(UINT nIDTemplate, CWnd* pParentWnd)
     : m_nIDTemplate(nIDTemplate), m_pParentWnd(pParentWnd), m_bEnded(FALSE), m_nModalResult(-1),
-      m_bHideAnnounced(FALSE), m_bHiddenUnannounced(FALSE), m_pFirstAttached(nullptr)
+      m_bHideAnnounced(FALSE), m_bHiddenUnannounced(FALSE)
 {
 }
 
 CDialog::~CDialog()
 {
     DestroyWindow();
-    DetachControls();
+    m_controls.DetachAll();
 }
 
 INT_PTR CDialog::DoModal()
@@ -231,7 +232,7 @@ BOOL CDialog::IsModalRunOver()
 
 BOOL CDialog::UpdateData(BOOL bSaveAndValidate)
 {
-    CDataExchange dx(this, bSaveAndValidate);
+    CDataExchange dx(this, &m_controls, bSaveAndValidate);
     DoDataExchange(&dx);
     return !dx.m_bFailed;
 }
@@ -261,46 +262,6 @@ void CDialog::OnOK()
 void CDialog::OnCancel()
 {
     EndDialog(IDCANCEL);
-}
-
-void CDialog::AttachControl(CWnd& control, HWND hWndCtrl)
-{
-    if (!control.Attach(hWndCtrl))
-        return;
-    control.m_pAttachedBy = this;
-    control.m_pNextAttached = m_pFirstAttached;
-    m_pFirstAttached = &control;
-}
-
-void CDialog::ForgetControl(CWnd& control)
-{
-    CWnd* pPrevious = nullptr;
-    CWnd* pControl = m_pFirstAttached;
-    while (pControl != nullptr && pControl != &control)
-    {
-        pPrevious = pControl;
-        pControl = pControl->m_pNextAttached;
-    }
-    if (pControl != nullptr && pPrevious == nullptr)
-        m_pFirstAttached = control.m_pNextAttached;
-    else if (pControl != nullptr)
-        pPrevious->m_pNextAttached = control.m_pNextAttached;
-    control.m_pAttachedBy = nullptr;
-    control.m_pNextAttached = nullptr;
-}
-
-void CDialog::DetachControls()
-{
-    // The controls' windows go with the dialog's; the objects must not keep their handles. Only
-    // living controls are on the list: each leaves it when it is destroyed.
-    while (m_pFirstAttached != nullptr)
-    {
-        CWnd* pControl = m_pFirstAttached;
-        m_pFirstAttached = pControl->m_pNextAttached;
-        pControl->m_pAttachedBy = nullptr;
-        pControl->m_pNextAttached = nullptr;
-        pControl->Detach();
-    }
 }
 
 INT_PTR CALLBACK CDialog::DialogProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
@@ -347,7 +308,7 @@ INT_PTR CALLBACK CDialog::DialogProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM
     case WM_NCDESTROY:
         SetWindowLongPtrA(hWnd, DWLP_USER, 0);
         pDlg->m_hWnd = nullptr;
-        pDlg->DetachControls();
+        pDlg->m_controls.DetachAll();
         break;
     }
     return FALSE;

@@ -1,10 +1,11 @@
 // The framework's dialog: built from a template among the module's resources and run modally.
 #pragma once
 
-#include "framework/win32/data_exchange.h"
 #include "framework/win32/wnd.h"
 
 #include <windows.h>
+
+class CDataExchange;
 
 class CDialog : public CWnd
 {
@@ -32,14 +33,7 @@ class CDialog : public CWnd
     virtual void OnCancel();
 
   private:
-    friend class CWnd;
-    friend void DDX_Control(CDataExchange* pDX, int nIDC, CWnd& control);
-
     static INT_PTR CALLBACK DialogProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
-    void AttachControl(CWnd& control, HWND hWndCtrl);
-    // Takes one control off the list, as it is destroyed.
-    void ForgetControl(CWnd& control);
-    void DetachControls();
     BOOL RunModalLoop(WPARAM* pwQuitCode);
     BOOL IsModalRunOver();
 
@@ -51,5 +45,6 @@ class CDialog : public CWnd
     // EndDialog hides the window without a word, its other hides say so first.
     BOOL m_bHideAnnounced;
     BOOL m_bHiddenUnannounced;
-    CWnd* m_pFirstAttached;
+    // What the exchange attached; they let go of their windows as the dialog's window goes.
+    CAttachedControls m_controls;
 };
