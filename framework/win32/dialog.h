@@ -13,9 +13,9 @@ class CDialog : public CWnd
     CDialog(UINT nIDTemplate, CWnd* pParentWnd);
     ~CDialog() override;
 
-    // IDOK or IDCANCEL as the dialog ended (IDCANCEL too when the platform's EndDialog ended it);
-    // -1 when the template is missing, the window cannot be created, the window is destroyed
-    // from outside, or a quit message ends the run (the quit message is posted again).
+    // IDOK or IDCANCEL as its own OK or Cancel ended it; -1 when the template is missing, the
+    // window cannot be created, or the run ended otherwise: the host's EndDialog, whatever result
+    // it gave, the window destroyed from outside, or a quit message, which stays queued.
     virtual INT_PTR DoModal();
 
     // Runs the exchange one way; FALSE when a step failed (its message has been shown).
@@ -34,17 +34,15 @@ class CDialog : public CWnd
 
   private:
     static INT_PTR CALLBACK DialogProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
-    BOOL RunModalLoop(WPARAM* pwQuitCode);
-    BOOL IsModalRunOver();
+    // TRUE when it handled an OK or Cancel command.
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam);
 
     UINT m_nIDTemplate;
     CWnd* m_pParentWnd;
+    HWND m_hWndOwner;
+    // Set by the dialog's own end; the platform's EndDialog called by anyone else leaves it.
     BOOL m_bEnded;
     int m_nModalResult;
-    // A hide that WM_SHOWWINDOW announced, and one that came unannounced: the platform's
-    // EndDialog hides the window without a word, its other hides say so first.
-    BOOL m_bHideAnnounced;
-    BOOL m_bHiddenUnannounced;
     // What the exchange attached; they let go of their windows as the dialog's window goes.
     CAttachedControls m_controls;
 };

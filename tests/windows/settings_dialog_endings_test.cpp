@@ -4,16 +4,66 @@
 #include "resources/resource.h"
 #include "tests/windows/settings_dialog_fixture.h"
 #include "tests/windows/support/import_patch.h"
+#include "tests/windows/support/window_class.h"
 
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
 {
+
+// Windows of the calling thread made by the module: its dialog.
+BOOL CALLBACK CountModuleWindow(HWND hWnd, LPARAM lParam)
+{
+    if (GetWindowLongPtrA(hWnd, GWLP_HINSTANCE) == reinterpret_cast<LONG_PTR>(g_pLibrary->Handle()))
+        ++*reinterpret_cast<int*>(lParam);
+    return TRUE;
+}
+
+int CountModuleWindows()
+{
+    int cWindows = 0;
+    EnumThreadWindows(GetCurrentThreadId(), CountModuleWindow, reinterpret_cast<LPARAM>(&cWindows));
+    return cWindows;
+}
+
+// Posted messages still queued on this thread, taken off the queue and named.
+std::string TakePostedMessages()
+{
+    std::string strMessages;
+    MSG msg;
+    for (int i = 0; i < 20 && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE | PM_QS_POSTMESSAGE); ++i)
+    {
+        char szMessage[32];
+        wsprintfA(szMessage, "0x%04X ", msg.message);
+        strMessages += szMessage;
+    }
+    return strMessages;
+}
+
+BOOL CALLBACK FindSettingsDialogProc(HWND hWnd, LPARAM lParam)
+{
+    char szClass[16] = "";
+    GetClassNameA(hWnd, szClass, sizeof(szClass));
+    if (lstrcmpA(szClass, "#32770") != 0 || WindowText(hWnd) != kCaption)
+        return TRUE;
+    *reinterpret_cast<HWND*>(lParam) = hWnd;
+    return FALSE;
+}
+
+// The settings dialog of this thread, shown or not yet.
+HWND FindSettingsDialog()
+{
+    HWND hWndDialog = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), FindSettingsDialogProc,
+                      reinterpret_cast<LPARAM>(&hWndDialog));
+    return hWndDialog;
+}
 
 TEST_F(SettingsDialog, QuitEndsTheDialogAndStaysQueuedWithItsCode)
 {
@@ -41,21 +91,6 @@ TEST_F(SettingsDialog, QuitEndsTheDialogAndStaysQueuedWithItsCode)
     EXPECT_FALSE(PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "a second quit";
 }
 
-// Windows of the calling thread made by the module: its dialog.
-BOOL CALLBACK CountModuleWindow(HWND hWnd, LPARAM lParam)
-{
-    if (GetWindowLongPtrA(hWnd, GWLP_HINSTANCE) == reinterpret_cast<LONG_PTR>(g_pLibrary->Handle()))
-        ++*reinterpret_cast<int*>(lParam);
-    return TRUE;
-}
-
-int CountModuleWindows()
-{
-    int cWindows = 0;
-    EnumThreadWindows(GetCurrentThreadId(), CountModuleWindow, reinterpret_cast<LPARAM>(&cWindows));
-    return cWindows;
-}
-
 enum DestroyTarget
 {
     kDestroyHost,
@@ -68,17 +103,19 @@ struct DestroyCase
     const char* pszName;
     bool bPopupOwns;      // a pop-up of the host is active and owns the dialog
     bool bDuringMessage;  // a validation message is up when the window goes
+    bool bHiddenFirst;    // the host hides its pop-ups, the dialog among them, first
     DestroyTarget target; // the window destroyed half a second in
 };
 
-// name, pop-up owner, message up, window destroyed
+// name, pop-up owner, message up, hidden first, window destroyed
 const DestroyCase kDestroyCases[] = {
-    {"the host closes its window", false, false, kDestroyHost},
-    {"the host closes its window under a message", false, true, kDestroyHost},
-    {"the owning pop-up closes; the host stays", true, false, kDestroyPopup},
-    {"the host closes its window and its owning pop-up with it", true, false, kDestroyHost},
-    {"the dialog is destroyed directly", false, false, kDestroyDialog},
-    {"the dialog is destroyed under a message", false, true, kDestroyDialog},
+    {"the host closes its window", false, false, false, kDestroyHost},
+    {"the host closes its window under a message", false, true, false, kDestroyHost},
+    {"the owning pop-up closes; the host stays", true, false, false, kDestroyPopup},
+    {"the host closes its window and its owning pop-up with it", true, false, false, kDestroyHost},
+    {"the dialog is destroyed directly", false, false, false, kDestroyDialog},
+    {"the dialog is destroyed under a message", false, true, false, kDestroyDialog},
+    {"the host hides its pop-ups, then closes its window", false, false, true, kDestroyHost},
 };
 
 // The module's calls of EnableWindow, each with whether its window still existed: under Wine a
@@ -109,6 +146,9 @@ TEST_F(SettingsDialog, WindowDestroyedFromOutsideEndsTheCall)
                               reinterpret_cast<void*>(RecordingEnableWindow));
     ASSERT_TRUE(enableWindow.IsActive()) << "the module's import of EnableWindow was not found";
     g_pfnEnableWindow = enableWindow.Original<PFN_ENABLEWINDOW>();
+    // The platform disables and enables the owner; the module's own calls are for the window
+    // above a pop-up owner, and for an owner the run left disabled.
+    size_t cEnableCalls = 0;
     for (const DestroyCase& c : kDestroyCases)
     {
         SCOPED_TRACE(c.pszName);
@@ -130,6 +170,16 @@ TEST_F(SettingsDialog, WindowDestroyedFromOutsideEndsTheCall)
                                                  hWndDialog = driver.Dialog();
                                                  cWhileUp = CountModuleWindows();
                                              })};
+        HWND hWndHost = host.m_hWnd;
+        if (c.bHiddenFirst)
+        {
+            steps.push_back(Do(
+                [hWndHost](CDialogDriver& driver)
+                {
+                    ShowOwnedPopups(hWndHost, FALSE);
+                    EXPECT_FALSE(IsWindowVisible(driver.Dialog())) << "the dialog stayed shown";
+                }));
+        }
         steps.push_back(Pause(500));
         if (c.bDuringMessage)
             steps.push_back(Click(IDOK));
@@ -168,7 +218,7 @@ TEST_F(SettingsDialog, WindowDestroyedFromOutsideEndsTheCall)
                 EXPECT_TRUE(IsWindowEnabled(hWnd)) << "a window the dialog disabled";
             }
         }
-        EXPECT_FALSE(g_enableCalls.empty()) << "no EnableWindow call seen: the recorder is not in";
+        cEnableCalls += g_enableCalls.size();
         for (const EnableCall& call : g_enableCalls)
         {
             EXPECT_TRUE(call.bWindowExisted) << "EnableWindow(" << call.hWnd << ", " << call.bEnable
@@ -176,25 +226,13 @@ TEST_F(SettingsDialog, WindowDestroyedFromOutsideEndsTheCall)
         }
     }
 
+    EXPECT_NE(0u, cEnableCalls) << "no EnableWindow call seen in any case: the recorder is not in";
+
     // Nothing of those dialogs is left to disturb the next call.
     CHostWindow host(100, 100, 640, 480);
     SettingsCall call = Run("2,500", {SetText(IDC_BLOCK_SIZE, "30"), Click(IDOK)});
     EXPECT_EQ(100, call.nResult);
     EXPECT_EQ("30,100", call.Text());
-}
-
-// Posted messages still queued on this thread, taken off the queue and named.
-std::string TakePostedMessages()
-{
-    std::string strMessages;
-    MSG msg;
-    for (int i = 0; i < 20 && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE | PM_QS_POSTMESSAGE); ++i)
-    {
-        char szMessage[32];
-        wsprintfA(szMessage, "0x%04X ", msg.message);
-        strMessages += szMessage;
-    }
-    return strMessages;
 }
 
 enum EndBy
@@ -271,30 +309,372 @@ TEST_F(SettingsDialog, EndedByTheHostTheCallReturnsAtOnce)
     }
 }
 
+// The host's EndDialog(IDOK) on the settings dialog, once, noting whether it was shown then.
+struct HostEnd
+{
+    bool bCalled;
+    bool bWasVisible;
+};
+
+HostEnd g_hostEnd;
+
+void HostEndsDialog(HWND hWndDialog)
+{
+    if (hWndDialog == nullptr || g_hostEnd.bCalled)
+        return;
+    g_hostEnd.bCalled = true;
+    g_hostEnd.bWasVisible = IsWindowVisible(hWndDialog) != FALSE;
+    EndDialog(hWndDialog, IDOK);
+}
+
+const UINT kEndTheDialog = WM_APP + 1;
+
+LRESULT CALLBACK PosterWndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    if (uMsg == kEndTheDialog)
+    {
+        HostEndsDialog(FindSettingsDialog());
+        return 0;
+    }
+    return DefWindowProcA(hWnd, uMsg, wParam, lParam);
+}
+
+void CALLBACK EndOnTimer(HWND, UINT, UINT_PTR idEvent, DWORD)
+{
+    KillTimer(nullptr, idEvent);
+    HostEndsDialog(FindSettingsDialog());
+}
+
+LRESULT CALLBACK EndAtActivation(int nCode, WPARAM wParam, LPARAM lParam)
+{
+    if (nCode == HCBT_ACTIVATE && reinterpret_cast<HWND>(wParam) == FindSettingsDialog())
+        HostEndsDialog(reinterpret_cast<HWND>(wParam));
+    return CallNextHookEx(nullptr, nCode, wParam, lParam);
+}
+
+LRESULT CALLBACK EndAtInitDialog(int nCode, WPARAM wParam, LPARAM lParam)
+{
+    const CWPSTRUCT* pMsg = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (nCode == HC_ACTION && pMsg->message == WM_INITDIALOG && WindowText(pMsg->hwnd) == kCaption)
+        HostEndsDialog(pMsg->hwnd);
+    return CallNextHookEx(nullptr, nCode, wParam, lParam);
+}
+
+enum EndDialogWhen
+{
+    kPostedBeforeTheCall, // a message the host posted before the call
+    kZeroTimer,           // a timer of 0 ms set before the call
+    kAtActivation,        // a WH_CBT hook as the dialog is activated
+    kAtInitDialog,        // a WH_CALLWNDPROC hook at WM_INITDIALOG
+    kAfterHide,           // ShowWindow(SW_HIDE) on the dialog's thread
+    kAfterHideElsewhere,  // ShowWindow(SW_HIDE), then EndDialog, from another thread
+    kAfterPopupsHidden,   // ShowOwnedPopups(owner, FALSE)
+    kAfterStrayShow,      // WM_SHOWWINDOW(FALSE, 0) sent with no hide
+    kAfterStyleHide,      // WS_VISIBLE taken off the window's style
+};
+
+struct EndDialogCase
+{
+    const char* pszName;
+    EndDialogWhen when;
+};
+
+// name, when the host calls EndDialog(IDOK): the first four before the dialog is first shown
+const EndDialogCase kEndDialogCases[] = {
+    {"a message posted before the call", kPostedBeforeTheCall},
+    {"a 0 ms timer", kZeroTimer},
+    {"a CBT hook at activation", kAtActivation},
+    {"a hook at WM_INITDIALOG", kAtInitDialog},
+    {"after ShowWindow(SW_HIDE)", kAfterHide},
+    {"after ShowWindow(SW_HIDE) from another thread", kAfterHideElsewhere},
+    {"after ShowOwnedPopups(FALSE)", kAfterPopupsHidden},
+    {"after a stray WM_SHOWWINDOW(FALSE, 0)", kAfterStrayShow},
+    {"after WS_VISIBLE taken off its style", kAfterStyleHide},
+};
+
+// The hide that comes before the host's EndDialog, on the dialog's thread.
+void HideBeforeTheEnd(EndDialogWhen when, HWND hWndHost, HWND hWndDialog)
+{
+    switch (when)
+    {
+    case kAfterHide:
+        ShowWindow(hWndDialog, SW_HIDE);
+        break;
+    case kAfterPopupsHidden:
+        ShowOwnedPopups(hWndHost, FALSE);
+        break;
+    case kAfterStrayShow:
+        SendMessageA(hWndDialog, WM_SHOWWINDOW, FALSE, 0);
+        break;
+    case kAfterStyleHide:
+        SetWindowLongA(hWndDialog, GWL_STYLE,
+                       GetWindowLongA(hWndDialog, GWL_STYLE) & ~static_cast<LONG>(WS_VISIBLE));
+        break;
+    default:
+        break;
+    }
+}
+
+// The platform's EndDialog ends the call in whatever state it finds the dialog: not yet shown,
+// hidden by any means, or told of a hide that did not happen. The call returns at once as after
+// Cancel, whatever code EndDialog was given; no window of the module is left, the owner is
+// enabled and nothing is left queued.
+TEST_F(SettingsDialog, EndDialogEndsTheCallInEveryState)
+{
+    ASSERT_EQ(0u, RegisterProgramWindowClass("DissolveTestPoster", PosterWndProc));
+    for (const EndDialogCase& c : kEndDialogCases)
+    {
+        SCOPED_TRACE(c.pszName);
+        g_hostEnd = HostEnd();
+        CHostWindow host(100, 100, 640, 480);
+        HWND hWndHost = host.m_hWnd;
+        // Not shown, so it owns nothing and is never the active window.
+        HWND hWndPoster = CreateWindowExA(0, "DissolveTestPoster", "", WS_POPUP, 0, 0, 10, 10,
+                                          nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+        ASSERT_NE(nullptr, hWndPoster);
+        HHOOK hHook = nullptr;
+        std::vector<DriverStep> steps;
+        SettingsCall call;
+        bool bMissedDeadline = false;
+        switch (c.when)
+        {
+        case kPostedBeforeTheCall:
+            PostMessageA(hWndPoster, kEndTheDialog, 0, 0);
+            break;
+        case kZeroTimer:
+            SetTimer(nullptr, 0, 0, EndOnTimer);
+            break;
+        case kAtActivation:
+            hHook = SetWindowsHookExA(WH_CBT, EndAtActivation, nullptr, GetCurrentThreadId());
+            break;
+        case kAtInitDialog:
+            hHook =
+                SetWindowsHookExA(WH_CALLWNDPROC, EndAtInitDialog, nullptr, GetCurrentThreadId());
+            break;
+        default:
+            steps = {Do(
+                         [&c, hWndHost](CDialogDriver& driver)
+                         {
+                             HideBeforeTheEnd(c.when, hWndHost, driver.Dialog());
+                             // A stray WM_SHOWWINDOW hides nothing.
+                             EXPECT_EQ(c.when == kAfterStrayShow,
+                                       IsWindowVisible(driver.Dialog()) != FALSE)
+                                 << "the dialog's visibility after the hide";
+                         }),
+                     Pause(100),
+                     Do([](CDialogDriver& driver) { HostEndsDialog(driver.Dialog()); })};
+            break;
+        }
+        if (c.when == kAfterHideElsewhere)
+        {
+            call = RunActedOnFromAnotherThread(
+                "2,500",
+                [](HWND hWndDialog)
+                {
+                    ShowWindow(hWndDialog, SW_HIDE);
+                    Sleep(100);
+                    g_hostEnd.bCalled = true;
+                    g_hostEnd.bWasVisible = IsWindowVisible(hWndDialog) != FALSE;
+                    EndDialog(hWndDialog, IDOK);
+                },
+                &bMissedDeadline);
+        }
+        else
+        {
+            call = Run("2,500", steps);
+        }
+        if (hHook != nullptr)
+            UnhookWindowsHookEx(hHook);
+        DestroyWindow(hWndPoster);
+
+        EXPECT_TRUE(g_hostEnd.bCalled) << "the case never called EndDialog";
+        // Before the first show, and after every hide but the stray WM_SHOWWINDOW's, EndDialog
+        // finds the dialog hidden.
+        EXPECT_EQ(c.when == kAfterStrayShow, g_hostEnd.bWasVisible)
+            << "the dialog's visibility when EndDialog was called";
+        EXPECT_FALSE(bMissedDeadline) << "the call still ran " << CDialogDriver::kEndGraceMs
+                                      << " ms after the dialog was ended";
+        EXPECT_EQ(100, call.nResult);
+        EXPECT_EQ("4,100", call.Text());
+        EXPECT_EQ(0, CountModuleWindows()) << "windows of the module after the call";
+        EXPECT_TRUE(IsWindowEnabled(hWndHost)) << "the owner is still disabled";
+        EXPECT_EQ("", TakePostedMessages()) << "messages left in the queue";
+    }
+}
+
+// An OK refused after the delay was stored, then the host's EndDialog(IDOK): the text the dialog
+// was given comes back, not the stored delay.
+TEST_F(SettingsDialog, EndDialogAfterARefusedOkHandsBackTheTextAsReceived)
+{
+    CHostWindow host(100, 100, 640, 480);
+    SettingsCall call = Run(
+        "7,1",
+        {SetText(IDC_DELAY, "50"), SetText(IDC_BLOCK_SIZE, "abc"), Click(IDOK), TakeMessageBox(),
+         Do([](CDialogDriver& driver) { EXPECT_TRUE(EndDialog(driver.Dialog(), IDOK)); })});
+    ASSERT_EQ(1u, m_boxes.size()) << "messages: " << Describe(m_boxes);
+    EXPECT_EQ(kNotAnInteger, m_boxes[0].strText);
+    EXPECT_EQ("7,1", call.Text());
+}
+
+// Every WM_ENABLE the windows of this thread receive, in order.
+std::vector<std::pair<HWND, BOOL>> g_enables;
+
+LRESULT CALLBACK RecordEnable(int nCode, WPARAM wParam, LPARAM lParam)
+{
+    const CWPSTRUCT* pMsg = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (nCode == HC_ACTION && pMsg->message == WM_ENABLE)
+        g_enables.push_back({pMsg->hwnd, static_cast<BOOL>(pMsg->wParam)});
+    return CallNextHookEx(nullptr, nCode, wParam, lParam);
+}
+
+// "-+" for a window disabled, then enabled again.
+std::string EnablesOf(HWND hWnd)
+{
+    std::string str;
+    for (const auto& enable : g_enables)
+        if (enable.first == hWnd)
+            str += enable.second ? "+" : "-";
+    return str;
+}
+
+enum OwnerKind
+{
+    kHostOwns,         // the host's window, enabled
+    kPopupOwns,        // an enabled pop-up of the enabled host: the pop-up owns, the host is above
+    kDisabledHostOwns, // the host's window, disabled before the call
+};
+
+enum Ending
+{
+    kEndByOk,
+    kEndByHostEndDialog,
+    kEndByQuit,
+    kEndByDestroy,
+    kEndAtInitDialog,
+};
+
+const char* EndingName(Ending ending)
+{
+    const char* const kNames[] = {"OK", "the host's EndDialog", "a quit message",
+                                  "the dialog destroyed", "EndDialog at WM_INITDIALOG"};
+    return kNames[ending];
+}
+
+// The owner is disabled by the platform's modal loop and the window above it by the dialog; each
+// is enabled again exactly once whichever way the run ends, and a window that was disabled
+// before the call is disabled after it.
+TEST_F(SettingsDialog, OwnerIsGivenBackOnceOnEveryEnding)
+{
+    HHOOK hHook = SetWindowsHookExA(WH_CALLWNDPROC, RecordEnable, nullptr, GetCurrentThreadId());
+    ASSERT_NE(nullptr, hHook);
+    for (OwnerKind owner : {kHostOwns, kPopupOwns, kDisabledHostOwns})
+    {
+        for (Ending ending :
+             {kEndByOk, kEndByHostEndDialog, kEndByQuit, kEndByDestroy, kEndAtInitDialog})
+        {
+            SCOPED_TRACE(std::string(owner == kHostOwns    ? "the host owns"
+                                     : owner == kPopupOwns ? "a pop-up owns"
+                                                           : "the disabled host owns") +
+                         ", ended by " + EndingName(ending));
+            CHostWindow host(100, 100, 640, 480);
+            CHostWindow popup(200, 200, 300, 200, host.m_hWnd, WS_POPUP | WS_CAPTION);
+            if (owner != kPopupOwns)
+            {
+                DestroyWindow(popup.m_hWnd);
+                popup.m_hWnd = nullptr;
+                SetActiveWindow(host.m_hWnd);
+            }
+            if (owner == kDisabledHostOwns)
+                EnableWindow(host.m_hWnd, FALSE);
+            g_enables.clear();
+            g_hostEnd = HostEnd();
+
+            std::vector<DriverStep> steps;
+            HHOOK hEndHook = nullptr;
+            if (ending == kEndByOk)
+                steps = {Click(IDOK)};
+            else if (ending == kEndByHostEndDialog)
+                steps = {Do([](CDialogDriver& driver) { HostEndsDialog(driver.Dialog()); })};
+            else if (ending == kEndByQuit)
+                steps = {Do([](CDialogDriver&) { PostQuitMessage(42); })};
+            else if (ending == kEndByDestroy)
+                steps = {Do([](CDialogDriver& driver) { DestroyWindow(driver.Dialog()); })};
+            else
+                hEndHook = SetWindowsHookExA(WH_CALLWNDPROC, EndAtInitDialog, nullptr,
+                                             GetCurrentThreadId());
+            SettingsCall call = Run("7,1", steps);
+            if (hEndHook != nullptr)
+                UnhookWindowsHookEx(hEndHook);
+
+            EXPECT_EQ("7,1", call.Text());
+            EXPECT_EQ(ending == kEndByQuit ? std::vector<int>{42} : std::vector<int>{},
+                      m_quitCodes);
+            EXPECT_EQ(0, CountModuleWindows()) << "windows of the module after the call";
+            if (owner == kDisabledHostOwns)
+            {
+                // Wine's EndDialog enables the owner even when it found it disabled.
+                EXPECT_FALSE(IsWindowEnabled(host.m_hWnd)) << "the host's own disabling is lost";
+                continue;
+            }
+            EXPECT_EQ("-+", EnablesOf(host.m_hWnd)) << "the host's WM_ENABLE";
+            EXPECT_TRUE(IsWindowEnabled(host.m_hWnd));
+            if (owner == kPopupOwns)
+            {
+                EXPECT_EQ("-+", EnablesOf(popup.m_hWnd)) << "the pop-up's WM_ENABLE";
+                EXPECT_TRUE(IsWindowEnabled(popup.m_hWnd));
+            }
+        }
+    }
+    UnhookWindowsHookEx(hHook);
+}
+
 enum HideBy
 {
     kMinimize,   // the owner minimized and restored: Wine leaves its pop-ups shown
     kPopupsHide, // the owner's pop-ups hidden and shown again, as a minimize does on Windows
+    kWindowPos,  // SetWindowPos with SWP_HIDEWINDOW, then with SWP_SHOWWINDOW
 };
 
-// Hidden by the platform for a reason other than EndDialog, the dialog keeps running and comes
-// back with its owner; OK then returns what was typed.
-TEST_F(SettingsDialog, HiddenWithItsOwnerItKeepsRunning)
+const char* HideName(HideBy by)
 {
-    for (HideBy by : {kMinimize, kPopupsHide})
+    switch (by)
     {
-        SCOPED_TRACE(by == kMinimize ? "minimized and restored" : "pop-ups hidden and shown");
+    case kMinimize:
+        return "minimized and restored";
+    case kPopupsHide:
+        return "pop-ups hidden and shown";
+    default:
+        return "SetWindowPos hide and show";
+    }
+}
+
+void HideOrShow(HideBy by, HWND hWndHost, HWND hWndDialog, bool bShow)
+{
+    const UINT kKeep = SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE;
+    if (by == kMinimize)
+        ShowWindow(hWndHost, bShow ? SW_RESTORE : SW_MINIMIZE);
+    else if (by == kPopupsHide)
+        ShowOwnedPopups(hWndHost, bShow);
+    else
+        SetWindowPos(hWndDialog, nullptr, 0, 0, 0, 0,
+                     kKeep | (bShow ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
+}
+
+// Hidden for a reason other than EndDialog, the dialog keeps running and comes back; OK then
+// returns what was typed.
+TEST_F(SettingsDialog, HiddenAndShownItKeepsRunning)
+{
+    for (HideBy by : {kMinimize, kPopupsHide, kWindowPos})
+    {
+        SCOPED_TRACE(HideName(by));
         CHostWindow host(100, 100, 640, 480);
         HWND hWndHost = host.m_hWnd;
         SettingsCall call = Run("2,500", {SetText(IDC_BLOCK_SIZE, "30"),
                                           Do(
                                               [by, hWndHost](CDialogDriver& driver)
                                               {
-                                                  if (by == kMinimize)
-                                                      ShowWindow(hWndHost, SW_MINIMIZE);
-                                                  else
-                                                      ShowOwnedPopups(hWndHost, FALSE);
-                                                  if (by == kPopupsHide)
+                                                  HideOrShow(by, hWndHost, driver.Dialog(), false);
+                                                  if (by != kMinimize)
                                                   {
                                                       EXPECT_FALSE(IsWindowVisible(driver.Dialog()))
                                                           << "the dialog stayed shown";
@@ -306,10 +686,7 @@ TEST_F(SettingsDialog, HiddenWithItsOwnerItKeepsRunning)
                                               {
                                                   ASSERT_TRUE(IsWindow(driver.Dialog()))
                                                       << "the dialog is gone";
-                                                  if (by == kMinimize)
-                                                      ShowWindow(hWndHost, SW_RESTORE);
-                                                  else
-                                                      ShowOwnedPopups(hWndHost, TRUE);
+                                                  HideOrShow(by, hWndHost, driver.Dialog(), true);
                                                   EXPECT_TRUE(IsWindowVisible(driver.Dialog()))
                                                       << "the dialog did not come back";
                                               }),
