@@ -198,10 +198,12 @@ void CDialog::OnCancel()
     EndDialog(IDCANCEL);
 }
 
-// Buttons, Enter, Esc and the close box all arrive as BN_CLICKED (0).
-BOOL CDialog::OnCommand(WPARAM wParam, LPARAM)
+// Buttons, Enter, Esc and the close box send code 0 (BN_CLICKED); an accelerator sends 1, with
+// no control.
+BOOL CDialog::OnCommand(WPARAM wParam, LPARAM lParam)
 {
-    if (HIWORD(wParam) != BN_CLICKED)
+    const UINT nCode = HIWORD(wParam);
+    if (nCode != BN_CLICKED && (nCode != 1 || lParam != 0))
         return FALSE;
     switch (LOWORD(wParam))
     {

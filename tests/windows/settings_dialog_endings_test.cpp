@@ -516,6 +516,35 @@ TEST_F(SettingsDialog, EndDialogAfterARefusedOkHandsBackTheTextAsReceived)
     EXPECT_EQ("7,1", call.Text());
 }
 
+// command, text returned: "2,500" comes in, and the block-size box holds 30.
+const struct
+{
+    int nCommand;
+    const char* pszExpected;
+} kAcceleratorCases[] = {
+    {IDOK, "30,100"},
+    {IDCANCEL, "4,100"},
+};
+
+// WM_COMMAND with notification code 1 and no control, as an accelerator sends it, acts as the
+// button of that identifier.
+TEST_F(SettingsDialog, AcceleratorCommandsActAsTheirButtons)
+{
+    for (const auto& c : kAcceleratorCases)
+    {
+        SCOPED_TRACE(c.nCommand == IDOK ? "IDOK" : "IDCANCEL");
+        CHostWindow host(100, 100, 640, 480);
+        const int nCommand = c.nCommand;
+        SettingsCall call =
+            Run("2,500",
+                {SetText(IDC_BLOCK_SIZE, "30"),
+                 Do([nCommand](CDialogDriver& driver)
+                    { PostMessageA(driver.Dialog(), WM_COMMAND, MAKEWPARAM(nCommand, 1), 0); })});
+        EXPECT_EQ(c.pszExpected, call.Text());
+        EXPECT_TRUE(m_boxes.empty()) << "messages: " << Describe(m_boxes);
+    }
+}
+
 // Every WM_ENABLE the windows of this thread receive, in order.
 std::vector<std::pair<HWND, BOOL>> g_enables;
 
