@@ -443,6 +443,9 @@ TEST_F(SettingsDialog, EndDialogEndsTheCallInEveryState)
             break;
         case kZeroTimer:
             SetTimer(nullptr, 0, 0, EndOnTimer);
+            // Due, after the platform's minimum of 10 ms, when the dialog's loop first looks at
+            // the queue, as wherever the dialog takes longer than that to be made.
+            Sleep(30);
             break;
         case kAtActivation:
             hHook = SetWindowsHookExA(WH_CBT, EndAtActivation, nullptr, GetCurrentThreadId());
