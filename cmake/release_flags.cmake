@@ -5,9 +5,10 @@ if(NOT DISSOLVE_BUILD_PRODUCT)
   return()
 endif()
 
-# dissolve_core's objects and the settings text are linked into the module (the settings text into
-# the host too), so they get the module's compile flags.
-set(DISSOLVE_SHIPPED_COMPILED dissolve_core dissolve_settings_text Dissolve PreviewHost)
+# dissolve_core's objects, the settings text and the framework's window layer are linked into the
+# module (the settings text into the host too), so they get the module's compile flags.
+set(DISSOLVE_SHIPPED_COMPILED dissolve_core dissolve_settings_text dissolve_framework_win32 Dissolve
+                              PreviewHost)
 set(DISSOLVE_SHIPPED_LINKED Dissolve PreviewHost)
 
 foreach(target IN LISTS DISSOLVE_SHIPPED_COMPILED)
@@ -48,4 +49,18 @@ foreach(target IN LISTS DISSOLVE_SHIPPED_LINKED)
     -Wl,--no-insert-timestamp
     # ASLR and DEP; binutils 2.40 sets both by default for PE, said here so it stays so.
     -Wl,--dynamicbase,--nxcompat)
+endforeach()
+
+# A library linked into the module without these flags would ship code without the canaries and
+# with the machine's paths: each one the module links must be in the list above.
+get_target_property(dissolve_module_links Dissolve LINK_LIBRARIES)
+foreach(target IN LISTS dissolve_module_links)
+  if(NOT TARGET ${target} OR target IN_LIST DISSOLVE_SHIPPED_COMPILED)
+    continue()
+  endif()
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "STATIC_LIBRARY" OR type STREQUAL "OBJECT_LIBRARY")
+    message(FATAL_ERROR "${target} is linked into Dissolve.tns but not compiled with the shipped "
+                        "flags: add it to DISSOLVE_SHIPPED_COMPILED in ${CMAKE_CURRENT_LIST_FILE}")
+  endif()
 endforeach()

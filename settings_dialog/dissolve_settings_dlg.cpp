@@ -2,6 +2,7 @@
 // controls.
 #include "settings_dialog/dissolve_settings_dlg.h"
 
+#include "framework/win32/data_exchange.h"
 #include "resources/resource.h"
 #include "settings_text/transition_settings.h"
 

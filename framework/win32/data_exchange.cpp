@@ -3,12 +3,12 @@
 
 #include "framework/integer_rule.h"
 #include "framework/validation_prompts.h"
-#include "framework/win32/dialog.h"
 #include "framework/win32/message_box.h"
+#include "framework/win32/wnd.h"
 
-CDataExchange::CDataExchange(CDialog* pDlgWnd, BOOL bSaveAndValidate)
+CDataExchange::CDataExchange(CWnd* pDlgWnd, CAttachedControls* pControls, BOOL bSaveAndValidate)
     : m_bSaveAndValidate(bSaveAndValidate), m_bFailed(FALSE), m_pDlgWnd(pDlgWnd),
-      m_hWndLastControl(nullptr)
+      m_pControls(pControls), m_hWndLastControl(nullptr)
 {
 }
 
@@ -34,7 +34,7 @@ void DDX_Control(CDataExchange* pDX, int nIDC, CWnd& control)
         return;
     HWND hWndCtrl = GetDlgItem(pDX->m_pDlgWnd->m_hWnd, nIDC);
     if (hWndCtrl != nullptr)
-        pDX->m_pDlgWnd->AttachControl(control, hWndCtrl);
+        pDX->m_pControls->Attach(control, hWndCtrl);
 }
 
 void DDX_Text(CDataExchange* pDX, int nIDC, int& value)

@@ -3,13 +3,14 @@
 
 #include <windows.h>
 
-class CDialog;
+class CAttachedControls;
 class CWnd;
 
 class CDataExchange
 {
   public:
-    CDataExchange(CDialog* pDlgWnd, BOOL bSaveAndValidate);
+    // Exchanges with the controls of pDlgWnd; those that DDX_Control attaches go on pControls.
+    CDataExchange(CWnd* pDlgWnd, CAttachedControls* pControls, BOOL bSaveAndValidate);
 
     // The edit box that the next range check reports on, and that gets the focus if it fails.
     HWND PrepareEditCtrl(int nIDC);
@@ -19,7 +20,8 @@ class CDataExchange
 
     BOOL m_bSaveAndValidate; // TRUE: controls into members, with validation
     BOOL m_bFailed;
-    CDialog* m_pDlgWnd;
+    CWnd* m_pDlgWnd;
+    CAttachedControls* m_pControls;
     HWND m_hWndLastControl;
 };
 

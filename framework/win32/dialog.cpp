@@ -1,6 +1,7 @@
-// The framework's dialog and its modal run: owner, disabling, centring, the loop and the ending.
+// The framework's dialog, run in the platform's modal loop: owner, disabling, centring, its end.
 #include "framework/win32/dialog.h"
 
+#include "framework/win32/data_exchange.h"
 #include "framework/win32/win_app.h"
 
 #include <commctrl.h>
@@ -22,30 +23,29 @@ HWND FindOwner(CWnd* pParentWnd)
     return hWnd;
 }
 
-// Disables the owner and the top-level window above it while the dialog runs, and enables again
-// only what it disabled.
+// The owner and the top-level window above it, as the host had them. The platform's loop disables
+// the owner and its EndDialog enables it again (Wine's even when it had found it disabled); this
+// disables the window above, and when the run is over puts each back as it was: the owner too
+// when the run ended without EndDialog (a quit, the window destroyed from outside).
 class CModalOwner
 {
   public:
     explicit CModalOwner(HWND hWndOwner)
-        : m_hWndOwner(hWndOwner), m_hWndTop(nullptr), m_bOwnerDisabled(FALSE), m_bTopDisabled(FALSE)
+        : m_hWndOwner(hWndOwner), m_hWndTop(nullptr), m_bOwnerEnabled(FALSE), m_bTopEnabled(FALSE)
     {
         if (m_hWndOwner == nullptr)
             return;
+        m_bOwnerEnabled = IsWindowEnabled(m_hWndOwner);
         // For a top-level window GetParent gives the owner, so this climbs the owner chain.
-        m_hWndTop = m_hWndOwner;
-        while (HWND hWndUp = GetParent(m_hWndTop))
-            m_hWndTop = hWndUp;
-        if (IsWindowEnabled(m_hWndOwner))
-        {
-            EnableWindow(m_hWndOwner, FALSE);
-            m_bOwnerDisabled = TRUE;
-        }
-        if (m_hWndTop != m_hWndOwner && IsWindowEnabled(m_hWndTop))
-        {
+        HWND hWndTop = m_hWndOwner;
+        while (HWND hWndUp = GetParent(hWndTop))
+            hWndTop = hWndUp;
+        if (hWndTop == m_hWndOwner)
+            return;
+        m_hWndTop = hWndTop;
+        m_bTopEnabled = IsWindowEnabled(m_hWndTop);
+        if (m_bTopEnabled)
             EnableWindow(m_hWndTop, FALSE);
-            m_bTopDisabled = TRUE;
-        }
     }
 
     ~CModalOwner()
@@ -59,19 +59,25 @@ class CModalOwner
     // Either may be gone by now: the host may have closed the window that owned the dialog.
     void Restore()
     {
-        if (m_bTopDisabled && IsWindow(m_hWndTop))
-            EnableWindow(m_hWndTop, TRUE);
-        if (m_bOwnerDisabled && IsWindow(m_hWndOwner))
-            EnableWindow(m_hWndOwner, TRUE);
-        m_bTopDisabled = FALSE;
-        m_bOwnerDisabled = FALSE;
+        RestoreWindow(m_hWndTop, m_bTopEnabled);
+        RestoreWindow(m_hWndOwner, m_bOwnerEnabled);
+        m_hWndTop = nullptr;
+        m_hWndOwner = nullptr;
     }
 
   private:
+    static void RestoreWindow(HWND hWnd, BOOL bEnabled)
+    {
+        if (hWnd == nullptr || !IsWindow(hWnd))
+            return;
+        if ((IsWindowEnabled(hWnd) != FALSE) != (bEnabled != FALSE))
+            EnableWindow(hWnd, bEnabled);
+    }
+
     HWND m_hWndOwner;
     HWND m_hWndTop;
-    BOOL m_bOwnerDisabled;
-    BOOL m_bTopDisabled;
+    BOOL m_bOwnerEnabled;
+    BOOL m_bTopEnabled;
 };
 
 // Over a visible, not minimised owner, otherwise over the work area; then inside the work area.
@@ -110,15 +116,15 @@ void CenterDialog(HWND hWnd, HWND hWndOwner)
 } // namespace
 
 CDialog::CDialog(UINT nIDTemplate, CWnd* pParentWnd)
-    : m_nIDTemplate(nIDTemplate), m_pParentWnd(pParentWnd), m_bEnded(FALSE), m_nModalResult(-1),
-      m_bHideAnnounced(FALSE), m_bHiddenUnannounced(FALSE), m_pFirstAttached(nullptr)
+    : m_nIDTemplate(nIDTemplate), m_pParentWnd(pParentWnd), m_hWndOwner(nullptr), m_bEnded(FALSE),
+      m_nModalResult(-1)
 {
 }
 
 CDialog::~CDialog()
 {
     DestroyWindow();
-    DetachControls();
+    m_controls.DetachAll();
 }
 
 INT_PTR CDialog::DoModal()
@@ -139,108 +145,37 @@ INT_PTR CDialog::DoModal()
     if (pTemplate == nullptr)
         return -1;
 
-    HWND hWndOwner = FindOwner(m_pParentWnd);
-    CModalOwner modalOwner(hWndOwner);
-
+    m_hWndOwner = FindOwner(m_pParentWnd);
+    CModalOwner modalOwner(m_hWndOwner);
     m_bEnded = FALSE;
     m_nModalResult = -1;
-    m_bHideAnnounced = FALSE;
-    m_bHiddenUnannounced = FALSE;
-    // The template has no WS_VISIBLE: the window stays hidden through the set-up and the centring.
-    HWND hWnd = CreateDialogIndirectParamA(hInstance, pTemplate, hWndOwner, DialogProc,
-                                           reinterpret_cast<LPARAM>(this));
-    if (hWnd == nullptr)
-        return -1;
-    CenterDialog(hWnd, hWndOwner);
-
-    WPARAM wQuitCode = 0;
-    const BOOL bQuit = !m_bEnded && RunModalLoop(&wQuitCode);
-    // A window destroyed from outside (the host closing the owner) leaves m_nModalResult at -1.
-    const int nResult = bQuit ? -1 : m_nModalResult;
-
-    // Hide first and give the host its windows back before destroying, so that the host's window,
-    // not another application's, becomes active.
-    const BOOL bWasActive = GetActiveWindow() == hWnd;
-    SetWindowPos(hWnd, nullptr, 0, 0, 0, 0,
-                 SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // The platform's loop shows the dialog when the queue first goes idle and honours EndDialog
+    // in every state of the window; a quit message ends it too, and it posts the quit again with
+    // its code. Its result is not the dialog's: it is whatever code the host gave EndDialog, and
+    // 1 after a quit under Wine, so only the dialog's own end is taken.
+    DialogBoxIndirectParamA(hInstance, pTemplate, m_hWndOwner, DialogProc,
+                            reinterpret_cast<LPARAM>(this));
     modalOwner.Restore();
-    if (bWasActive && hWndOwner != nullptr)
-        SetActiveWindow(hWndOwner);
-    // Its WM_NCDESTROY lets go of the attached controls.
-    DestroyWindow();
-
-    // The host's own loop must still see the quit, with the code it was given.
-    if (bQuit)
-        PostQuitMessage(static_cast<int>(wQuitCode));
-    return nResult;
-}
-
-// TRUE when a quit message ended the loop; its exit code goes to *pwQuitCode. Whatever ends the
-// run is seen at once: the end is checked after every message, and the wait returns for a sent
-// message too (the peek then handles it), where GetMessage would handle it and go on waiting.
-// Nothing is posted to wake the loop, so nothing of the run can be left in the host's queue.
-BOOL CDialog::RunModalLoop(WPARAM* pwQuitCode)
-{
-    BOOL bShown = m_hWnd != nullptr && (GetWindowLongA(m_hWnd, GWL_STYLE) & WS_VISIBLE) != 0;
-    for (;;)
-    {
-        if (IsModalRunOver())
-            return FALSE;
-        MSG msg;
-        if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
-        {
-            // A sent message handled inside the peek may have ended the run.
-            if (IsModalRunOver())
-                return FALSE;
-            if (bShown)
-            {
-                MsgWaitForMultipleObjectsEx(0, nullptr, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-            }
-            else
-            {
-                ShowWindow(m_hWnd, SW_SHOWNORMAL);
-                bShown = TRUE;
-            }
-            continue;
-        }
-        if (msg.message == WM_QUIT)
-        {
-            *pwQuitCode = msg.wParam;
-            return TRUE;
-        }
-        // A sent message inside the peek may have destroyed the window.
-        if (m_hWnd == nullptr || !IsDialogMessageA(m_hWnd, &msg))
-        {
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
-        }
-    }
-}
-
-// Over when the window is gone (its WM_NCDESTROY cleared m_hWnd, and the result stays -1), when
-// the dialog ended itself, or when it was hidden unannounced while it still exists: that is
-// the platform's EndDialog, which ends the run as Cancel.
-BOOL CDialog::IsModalRunOver()
-{
-    if (m_hWnd == nullptr)
-        return TRUE;
-    if (m_bHiddenUnannounced && !m_bEnded)
-        EndDialog(IDCANCEL);
-    return m_bEnded;
+    // A run that ended without EndDialog (a quit, the window destroyed) leaves no window active.
+    if (m_hWndOwner != nullptr && IsWindow(m_hWndOwner) && GetActiveWindow() == nullptr)
+        SetActiveWindow(m_hWndOwner);
+    return m_bEnded ? m_nModalResult : -1;
 }
 
 BOOL CDialog::UpdateData(BOOL bSaveAndValidate)
 {
-    CDataExchange dx(this, bSaveAndValidate);
+    CDataExchange dx(this, &m_controls, bSaveAndValidate);
     DoDataExchange(&dx);
     return !dx.m_bFailed;
 }
 
 void CDialog::EndDialog(int nResult)
 {
-    // The modal loop notices after the message that led here has been handled.
     m_nModalResult = nResult;
     m_bEnded = TRUE;
+    // The platform's loop ends once the message that led here has been handled.
+    if (m_hWnd != nullptr)
+        ::EndDialog(m_hWnd, nResult);
 }
 
 void CDialog::DoDataExchange(CDataExchange*) {}
@@ -263,44 +198,23 @@ void CDialog::OnCancel()
     EndDialog(IDCANCEL);
 }
 
-void CDialog::AttachControl(CWnd& control, HWND hWndCtrl)
+// Buttons, Enter, Esc and the close box send code 0 (BN_CLICKED); an accelerator sends 1, with
+// no control.
+BOOL CDialog::OnCommand(WPARAM wParam, LPARAM lParam)
 {
-    if (!control.Attach(hWndCtrl))
-        return;
-    control.m_pAttachedBy = this;
-    control.m_pNextAttached = m_pFirstAttached;
-    m_pFirstAttached = &control;
-}
-
-void CDialog::ForgetControl(CWnd& control)
-{
-    CWnd* pPrevious = nullptr;
-    CWnd* pControl = m_pFirstAttached;
-    while (pControl != nullptr && pControl != &control)
+    const UINT nCode = HIWORD(wParam);
+    if (nCode != BN_CLICKED && (nCode != 1 || lParam != 0))
+        return FALSE;
+    switch (LOWORD(wParam))
     {
-        pPrevious = pControl;
-        pControl = pControl->m_pNextAttached;
+    case IDOK:
+        OnOK();
+        return TRUE;
+    case IDCANCEL:
+        OnCancel();
+        return TRUE;
     }
-    if (pControl != nullptr && pPrevious == nullptr)
-        m_pFirstAttached = control.m_pNextAttached;
-    else if (pControl != nullptr)
-        pPrevious->m_pNextAttached = control.m_pNextAttached;
-    control.m_pAttachedBy = nullptr;
-    control.m_pNextAttached = nullptr;
-}
-
-void CDialog::DetachControls()
-{
-    // The controls' windows go with the dialog's; the objects must not keep their handles. Only
-    // living controls are on the list: each leaves it when it is destroyed.
-    while (m_pFirstAttached != nullptr)
-    {
-        CWnd* pControl = m_pFirstAttached;
-        m_pFirstAttached = pControl->m_pNextAttached;
-        pControl->m_pAttachedBy = nullptr;
-        pControl->m_pNextAttached = nullptr;
-        pControl->Detach();
-    }
+    return FALSE;
 }
 
 INT_PTR CALLBACK CDialog::DialogProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
@@ -310,7 +224,10 @@ INT_PTR CALLBACK CDialog::DialogProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM
         CDialog* pDlg = reinterpret_cast<CDialog*>(lParam);
         SetWindowLongPtrA(hWnd, DWLP_USER, lParam);
         pDlg->m_hWnd = hWnd;
-        return pDlg->OnInitDialog();
+        const BOOL bDefaultFocus = pDlg->OnInitDialog();
+        // After the set-up and before the platform's loop first shows it.
+        CenterDialog(hWnd, pDlg->m_hWndOwner);
+        return bDefaultFocus;
     }
 
     CDialog* pDlg = reinterpret_cast<CDialog*>(GetWindowLongPtrA(hWnd, DWLP_USER));
@@ -319,35 +236,11 @@ INT_PTR CALLBACK CDialog::DialogProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM
     switch (uMsg)
     {
     case WM_COMMAND:
-        // Buttons, Enter, Esc and the close box all arrive as BN_CLICKED (0).
-        if (HIWORD(wParam) != BN_CLICKED)
-            break;
-        if (LOWORD(wParam) == IDOK)
-        {
-            pDlg->OnOK();
-            return TRUE;
-        }
-        if (LOWORD(wParam) == IDCANCEL)
-        {
-            pDlg->OnCancel();
-            return TRUE;
-        }
-        break;
-    case WM_SHOWWINDOW:
-        pDlg->m_bHideAnnounced = wParam == FALSE;
-        break;
-    case WM_WINDOWPOSCHANGED:
-        if ((reinterpret_cast<const WINDOWPOS*>(lParam)->flags & SWP_HIDEWINDOW) != 0)
-        {
-            if (!pDlg->m_bHideAnnounced)
-                pDlg->m_bHiddenUnannounced = TRUE;
-            pDlg->m_bHideAnnounced = FALSE;
-        }
-        break;
+        return pDlg->OnCommand(wParam, lParam);
     case WM_NCDESTROY:
         SetWindowLongPtrA(hWnd, DWLP_USER, 0);
         pDlg->m_hWnd = nullptr;
-        pDlg->DetachControls();
+        pDlg->m_controls.DetachAll();
         break;
     }
     return FALSE;

@@ -1,10 +1,11 @@
 // The framework's dialog: built from a template among the module's resources and run modally.
 #pragma once
 
-#include "framework/win32/data_exchange.h"
 #include "framework/win32/wnd.h"
 
 #include <windows.h>
+
+class CDataExchange;
 
 class CDialog : public CWnd
 {
@@ -12,9 +13,9 @@ class CDialog : public CWnd
     CDialog(UINT nIDTemplate, CWnd* pParentWnd);
     ~CDialog() override;
 
-    // IDOK or IDCANCEL as the dialog ended (IDCANCEL too when the platform's EndDialog ended it);
-    // -1 when the template is missing, the window cannot be created, the window is destroyed
-    // from outside, or a quit message ends the run (the quit message is posted again).
+    // IDOK or IDCANCEL as its own OK or Cancel ended it; -1 when the template is missing, the
+    // window cannot be created, or the run ended otherwise: the host's EndDialog, whatever result
+    // it gave, the window destroyed from outside, or a quit message, which stays queued.
     virtual INT_PTR DoModal();
 
     // Runs the exchange one way; FALSE when a step failed (its message has been shown).
@@ -32,24 +33,16 @@ class CDialog : public CWnd
     virtual void OnCancel();
 
   private:
-    friend class CWnd;
-    friend void DDX_Control(CDataExchange* pDX, int nIDC, CWnd& control);
-
     static INT_PTR CALLBACK DialogProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
-    void AttachControl(CWnd& control, HWND hWndCtrl);
-    // Takes one control off the list, as it is destroyed.
-    void ForgetControl(CWnd& control);
-    void DetachControls();
-    BOOL RunModalLoop(WPARAM* pwQuitCode);
-    BOOL IsModalRunOver();
+    // TRUE when it handled an OK or Cancel command.
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam);
 
     UINT m_nIDTemplate;
     CWnd* m_pParentWnd;
+    HWND m_hWndOwner;
+    // Set by the dialog's own end; the platform's EndDialog called by anyone else leaves it.
     BOOL m_bEnded;
     int m_nModalResult;
-    // A hide that WM_SHOWWINDOW announced, and one that came unannounced: the platform's
-    // EndDialog hides the window without a word, its other hides say so first.
-    BOOL m_bHideAnnounced;
-    BOOL m_bHiddenUnannounced;
-    CWnd* m_pFirstAttached;
+    // What the exchange attached; they let go of their windows as the dialog's window goes.
+    CAttachedControls m_controls;
 };

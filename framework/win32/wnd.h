@@ -1,9 +1,10 @@
-// The framework's window object: a window handle owned by a C++ object.
+// The framework's window object, a window handle owned by a C++ object, and the list through which
+// a dialog lets go of the controls its exchange attached.
 #pragma once
 
 #include <windows.h>
 
-class CDialog;
+class CAttachedControls;
 
 class CWnd
 {
@@ -26,9 +27,31 @@ class CWnd
     HWND m_hWnd;
 
   private:
-    friend class CDialog;
-    // The dialog that attached this control during its data exchange, and the next control on its
-    // list; the dialog lets go of them when its window or the dialog object goes.
-    CDialog* m_pAttachedBy;
+    friend class CAttachedControls;
+    // The list this control is on, and the next control on it.
+    CAttachedControls* m_pAttachedTo;
     CWnd* m_pNextAttached;
+};
+
+// The controls attached to windows of one dialog. Their windows go with the dialog's, so the
+// dialog detaches them when its window or the dialog object goes; a control destroyed first leaves
+// the list, so the list never reaches an object that is gone.
+class CAttachedControls
+{
+  public:
+    CAttachedControls();
+    ~CAttachedControls();
+
+    CAttachedControls(const CAttachedControls&) = delete;
+    CAttachedControls& operator=(const CAttachedControls&) = delete;
+
+    // Attaches control to hWnd and lists it; FALSE when the control has a window already.
+    BOOL Attach(CWnd& control, HWND hWnd);
+    // Takes the control off the list; its window stays with it.
+    void Remove(CWnd& control);
+    // Every listed control lets go of its window, and the list is empty.
+    void DetachAll();
+
+  private:
+    CWnd* m_pFirst;
 };
