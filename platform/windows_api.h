@@ -72,7 +72,7 @@ typedef struct tagMSG
     POINT pt;
 } MSG, *LPMSG;
 
-#define PM_NOREMOVE 0x0000
+#define PM_REMOVE 0x0001
 
 #define WM_QUIT 0x0012
 #define WM_NCMOUSEMOVE 0x00A0
@@ -89,7 +89,6 @@ typedef struct tagMSG
 #define VK_SPACE 0x20
 
 BOOL PeekMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax, UINT wRemoveMsg);
-BOOL GetMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax);
 BOOL TranslateMessage(const MSG* lpMsg);
 LRESULT DispatchMessageA(const MSG* lpMsg);
 void PostQuitMessage(int nExitCode);

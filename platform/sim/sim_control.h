@@ -30,7 +30,6 @@ enum class CallKind
     OffsetRect,
     GetTickCount,
     PeekMessage,
-    GetMessage,
     TranslateMessage,
     DispatchMessage,
     Sleep,
@@ -44,7 +43,7 @@ struct Call
     HDC hdcSrc;
     int x1, y1;
     DWORD dwRop;
-    UINT message;  // PeekMessage (0 when nothing was waiting), GetMessage, Translate, Dispatch
+    UINT message;  // PeekMessage (0 when nothing was waiting), Translate, Dispatch
     DWORD dwValue; // GetTickCount: the value read; Sleep: the argument; PeekMessage: flags
 };
 

@@ -315,7 +315,7 @@ TEST_F(DissolveRendererTest, AbortInKthWaitLeavesHundredTimesKCopies)
         for (int nWait = 1; nWait < c.nWait; ++nWait, dwWait += 4)
             expected.Then(AnyCopy(), 100).ThenEmptyWait(dwWait, 4);
         expected.Then(AnyCopy(), 100).Then(TickRead(dwWait)).ThenIdleChecks(dwWait, 2);
-        expected.Then(PeekSees(c.message)).Then(Taken(c.message)).ThenIdleChecks(dwWait + 2, 2);
+        expected.Then(Taken(c.message)).ThenIdleChecks(dwWait + 2, 2);
         std::string strCase =
             "message " + std::to_string(c.message) + " in wait " + std::to_string(c.nWait);
         EXPECT_TRUE(CallLogMatches(strCase.c_str(), expected.Calls()));

@@ -173,7 +173,6 @@ const Import kAllowedImports[] = {
     {"user32.dll", "GetActiveWindow"},
     {"user32.dll", "GetDlgItem"},
     {"user32.dll", "GetLastActivePopup"},
-    {"user32.dll", "GetMessageA"},
     {"user32.dll", "GetMonitorInfoA"},
     {"user32.dll", "GetParent"},
     {"user32.dll", "GetWindowLongA"},

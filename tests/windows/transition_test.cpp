@@ -310,6 +310,154 @@ TEST_F(TransitionTest, TransitionOnAnotherThreadDoesNotUndoAClick)
         << "the next call" << SavedSurface(m_dest, "next call");
 }
 
+// A host that drops input in a hook, as such hooks are usually written: nonzero for HC_ACTION, when
+// the message is being taken from the queue. The transition runs on a thread of its own, with a
+// window under the cursor and the keyboard focus, while this thread keeps making the input.
+LONG g_nInputDropped = 0;
+
+LRESULT CALLBACK DropTakenInput(int nCode, WPARAM wParam, LPARAM lParam)
+{
+    if (nCode == HC_ACTION)
+    {
+        InterlockedIncrement(&g_nInputDropped);
+        return 1;
+    }
+    return CallNextHookEx(nullptr, nCode, wParam, lParam);
+}
+
+struct HookedTransition
+{
+    PFN_KVPLG_TRANSITION_DOPAGETRANSITION pfnTransition;
+    HDC hdcDest;
+    HDC hdcSource;
+    int nHookType;
+    HANDLE hReady;    // set once the window and the hook are in place
+    HANDLE hReturned; // set when the call returns
+    bool bHooked;
+};
+
+const int kHookedWidth = 280; // 400 blocks of 7: four pauses
+const int kHookedHeight = 70;
+const char kHookedClass[] = "DissolveHookedHost";
+
+LRESULT CALLBACK HookedHostWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+DWORD WINAPI RunHookedTransition(LPVOID pParam)
+{
+    HookedTransition* pCall = static_cast<HookedTransition*>(pParam);
+    HWND hwnd = CreateWindowExA(0, kHookedClass, "", WS_POPUP | WS_VISIBLE, 0, 0, 200, 200, nullptr,
+                                nullptr, GetModuleHandleA(nullptr), nullptr);
+    HHOOK hHook =
+        SetWindowsHookExA(pCall->nHookType, DropTakenInput, nullptr, GetCurrentThreadId());
+    pCall->bHooked = hwnd != nullptr && hHook != nullptr;
+    if (hwnd != nullptr && pCall->nHookType == WH_KEYBOARD)
+    {
+        SetForegroundWindow(hwnd);
+        SetFocus(hwnd);
+    }
+    SetEvent(pCall->hReady);
+    if (pCall->bHooked)
+    {
+        char szSettings[] = "7,10";
+        pCall->pfnTransition(pCall->hdcDest, pCall->hdcSource, kHookedWidth, kHookedHeight, 0, 0, 0,
+                             szSettings);
+    }
+    SetEvent(pCall->hReturned);
+    if (hHook != nullptr)
+        UnhookWindowsHookEx(hHook);
+    if (hwnd != nullptr)
+        DestroyWindow(hwnd);
+    return 0;
+}
+
+// One event of the input the hook drops: the mouse moved a pixel, or a key (not the space bar)
+// pressed or released.
+void MakeInput(int nHookType, UINT uEvent)
+{
+    INPUT input = {};
+    if (nHookType == WH_MOUSE)
+    {
+        input.type = INPUT_MOUSE;
+        input.mi.dx = (uEvent % 2 == 0) ? 1 : -1;
+        input.mi.dwFlags = MOUSEEVENTF_MOVE;
+    }
+    else
+    {
+        input.type = INPUT_KEYBOARD;
+        input.ki.wVk = 'A';
+        input.ki.dwFlags = (uEvent % 2 == 0) ? 0 : KEYEVENTF_KEYUP;
+    }
+    SendInput(1, &input, sizeof(input));
+}
+
+// A pause takes each message in one call: a hook that drops input as it is taken cannot leave it
+// waiting for the next message, however much input keeps coming.
+TEST_F(TransitionTest, HookThatDropsTakenInputDoesNotHoldThePause)
+{
+    struct HookCase
+    {
+        const char* pszName;
+        int nHookType;
+    };
+    const HookCase kCases[] = {
+        {"WH_MOUSE, the mouse moving", WH_MOUSE},
+        {"WH_KEYBOARD, a key pressed and released", WH_KEYBOARD},
+    };
+    // The four pauses take about 50 ms.
+    const DWORD kDeadlineMs = 3000;
+    ASSERT_EQ(0u, RegisterProgramWindowClass(kHookedClass, HookedHostWndProc))
+        << "the window class was refused";
+    for (const HookCase& c : kCases)
+    {
+        SCOPED_TRACE(c.pszName);
+        m_dest.Fill(kUntouched);
+        g_nInputDropped = 0;
+        HookedTransition call = {m_pfnTransition,
+                                 m_dest.Dc(),
+                                 m_source.Dc(),
+                                 c.nHookType,
+                                 CreateEventA(nullptr, TRUE, FALSE, nullptr),
+                                 CreateEventA(nullptr, TRUE, FALSE, nullptr),
+                                 false};
+        ASSERT_TRUE(call.hReady != nullptr && call.hReturned != nullptr);
+        SetCursorPos(100, 100);
+        DWORD dwThreadId = 0;
+        HANDLE hThread = CreateThread(nullptr, 0, RunHookedTransition, &call, 0, &dwThreadId);
+        ASSERT_NE(nullptr, hThread);
+        WaitForSingleObject(call.hReady, 5000);
+
+        const DWORD dwStart = GetTickCount();
+        UINT uEvent = 0;
+        bool bReturned = false;
+        while (!bReturned && GetTickCount() - dwStart < kDeadlineMs)
+        {
+            MakeInput(c.nHookType, uEvent++);
+            bReturned = WaitForSingleObject(call.hReturned, 1) == WAIT_OBJECT_0;
+        }
+        const DWORD dwTook = GetTickCount() - dwStart;
+        // No key left down; a pause held in its wait for a message is let go, so the case ends.
+        if (c.nHookType == WH_KEYBOARD && uEvent % 2 == 1)
+            MakeInput(c.nHookType, uEvent);
+        while (WaitForSingleObject(hThread, 10) == WAIT_TIMEOUT && GetTickCount() - dwStart < 20000)
+            PostThreadMessageA(dwThreadId, WM_USER, 0, 0);
+        CloseHandle(hThread);
+        CloseHandle(call.hReady);
+        CloseHandle(call.hReturned);
+
+        ASSERT_TRUE(call.bHooked) << "the window or the hook could not be made";
+        EXPECT_TRUE(bReturned) << "expected the call to return within " << kDeadlineMs
+                               << " ms, got still running after " << dwTook << " ms";
+        EXPECT_GT(g_nInputDropped, 0) << "the hook dropped no input: the case tested nothing";
+        bool bRestUntouched = false;
+        EXPECT_EQ(400, CountCopiedBlocks(kHookedWidth, kHookedHeight, 7, &bRestUntouched))
+            << SavedSurface(m_dest, c.pszName);
+        DrainQueue();
+    }
+}
+
 // The blocks the module copies, seen through its import of BitBlt (its heap requests through the
 // support library's counter). The copies go nowhere: the grids here are far larger than any
 // surface a test could hold.
