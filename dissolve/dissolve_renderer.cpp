@@ -159,6 +159,9 @@ void RunTransition(const CopyTarget& target, INT nBlockSize, DWORD dwDelay)
 {
     INT nColumns = CountBlocksCovering(target.nWidth, nBlockSize);
     INT nRows = CountBlocksCovering(target.nHeight, nBlockSize);
+    // Nothing to build: a side of 0 by INT_MAX would otherwise walk half a billion empty rows.
+    if (nColumns == 0 || nRows == 0)
+        return;
     int64_t nBlocks = static_cast<int64_t>(nColumns) * nRows;
     // A grid whose list and records could never fit in the process fails like memory that runs
     // out, before anything is asked of the heap; that also keeps the count well inside an INT.

@@ -143,13 +143,23 @@ TEST_F(DissolveRendererTest, CopiesTheGridClippedAndOffset)
     }
 }
 
-TEST_F(DissolveRendererTest, NegativeSizeBuildsNothing)
+// A side that covers no block, however long the other: nothing asked of the heap, no call made.
+TEST_F(DissolveRendererTest, EmptyOrNegativeSizeBuildsNothing)
 {
-    long nBefore = sim::CountAllocationRequests();
-    Transition(-7, 700, "7,1");
-    Transition(700, -7, "7,1");
-    EXPECT_EQ(nBefore, sim::CountAllocationRequests());
-    EXPECT_TRUE(sim::GetLog().empty());
+    struct EmptyCase
+    {
+        int nWidth, nHeight;
+    };
+    const EmptyCase kCases[] = {{-7, 700}, {700, -7}, {0, INT_MAX}, {INT_MAX, 0}, {INT_MIN, 4}};
+    for (const EmptyCase& c : kCases)
+    {
+        SCOPED_TRACE(testing::Message() << c.nWidth << "x" << c.nHeight);
+        sim::ClearLog();
+        long nBefore = sim::CountAllocationRequests();
+        Transition(c.nWidth, c.nHeight, "4,1");
+        EXPECT_EQ(nBefore, sim::CountAllocationRequests());
+        EXPECT_TRUE(sim::GetLog().empty());
+    }
 }
 
 // Seeded with 1, the draws 41, 18467, 6334, 26500, 19169, 15724 remove positions 5, 2, 2, 1, 1,

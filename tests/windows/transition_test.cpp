@@ -508,7 +508,7 @@ struct GridCase
 {
     const char* pszName;
     int nWidth, nHeight; // at "4,0"
-    bool bFits;          // its list and records fit in 2 GB
+    bool bFits;          // it has blocks, and its list and records fit in 2 GB
     DWORD dwDeadlineMs;  // for the call to return
 };
 
@@ -517,12 +517,14 @@ const GridCase kGridCases[] = {
     {"46341x46341: 134 million blocks, 3.2 GB", 46341, 46341, false, 1000},
     {"65536x32768: 2^27 blocks, 3.2 GB", 65536, 32768, false, 1000},
     {"8192x8192: 4.2 million blocks, 100 MB", 8192, 8192, true, 20000},
+    {"0xINT_MAX: no block", 0, INT_MAX, false, 50},
+    {"INT_MAXx0: no block", INT_MAX, 0, false, 50},
 };
 
-// A grid whose list and records could never fit in a 32-bit process takes nothing from the
-// host: the call returns at once, copies nothing and asks the heap for nothing. One that fits
-// still copies every block once and gives back all it took.
-TEST_F(TransitionTest, GridPastTwoGigabytesTakesNothingFromTheHost)
+// A grid whose list and records could never fit in a 32-bit process, or one with no block, takes
+// nothing from the host: the call returns at once, copies nothing and asks the heap for nothing.
+// One that fits still copies every block once and gives back all it took.
+TEST_F(TransitionTest, GridThatCannotFitOrIsEmptyTakesNothingFromTheHost)
 {
     CModuleHeapCounter heap(m_library.Handle());
     CImportPatch bitBlt(m_library.Handle(), "gdi32.dll", "BitBlt",
@@ -535,10 +537,12 @@ TEST_F(TransitionTest, GridPastTwoGigabytesTakesNothingFromTheHost)
         SCOPED_TRACE(c.pszName);
         g_calls = ModuleCalls();
         heap.Reset();
-        g_calls.nColumns = (c.nWidth + 3) / 4;
-        g_calls.nRows = (c.nHeight + 3) / 4;
         if (c.bFits)
+        {
+            g_calls.nColumns = (c.nWidth + 3) / 4;
+            g_calls.nRows = (c.nHeight + 3) / 4;
             g_calls.copied.assign(static_cast<size_t>(g_calls.nColumns) * g_calls.nRows, false);
+        }
         GridCall call = {m_pfnTransition, c.nWidth, c.nHeight, "4,0"};
         HANDLE hThread = CreateThread(nullptr, 0, RunGridCall, &call, 0, nullptr);
         ASSERT_NE(nullptr, hThread);
