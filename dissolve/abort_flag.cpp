@@ -1,10 +1,15 @@
 // The state the transitions of the process share, changed only by interlocked operations.
 #include "dissolve/abort_flag.h"
 
+#include "dissolve/thread_slot.h"
+
 volatile LONG g_lTransitionState = 0;
 
 namespace
 {
+
+// How many of the running transitions the thread runs, nested ones included.
+CThreadSlot g_slotThreadTransitions;
 
 LONG ReadTransitionState()
 {
@@ -42,10 +47,26 @@ CRunningTransition::CRunningTransition()
     // The first one in counts itself alone and drops an earlier click.
     ChangeTransitionState([](LONG lState)
                           { return (lState & kRunningTransitionsMask) == 0 ? 1 : lState + 1; });
+    if (g_slotThreadTransitions.IsPerThread())
+        g_slotThreadTransitions.SetValue(g_slotThreadTransitions.GetValue() + 1);
 }
 
 CRunningTransition::~CRunningTransition()
 {
+    if (g_slotThreadTransitions.IsPerThread())
+        g_slotThreadTransitions.SetValue(g_slotThreadTransitions.GetValue() - 1);
     // The count is at least 1 here, so this never reaches the flag.
     InterlockedDecrement(&g_lTransitionState);
+}
+
+void ForgetTransitionsOfEndingThread()
+{
+    if (!g_slotThreadTransitions.IsPerThread())
+        return;
+    const LONG lOnThread = static_cast<LONG>(g_slotThreadTransitions.GetValue());
+    if (lOnThread == 0)
+        return;
+    g_slotThreadTransitions.SetValue(0);
+    // They are among the running ones, so the count stays at 0 or more and the flag is kept.
+    ChangeTransitionState([lOnThread](LONG lState) { return lState - lOnThread; });
 }

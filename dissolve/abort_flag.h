@@ -17,11 +17,11 @@ BOOL ShouldContinueTransition();
 // A click taken in a wait: every transition running in the process stops before its next copy.
 void CutTransitionsShort();
 
-// Lives for one transition call and counts it among the transitions running in the process. A
-// call that starts when none runs anywhere re-arms the effect in the same step, so one click
-// does not disable it for the rest of the presentation; a call that starts while another runs,
-// nested or on another thread, keeps the state as it stands, so it cannot undo a click the
-// running one has taken.
+// Lives for one transition call and counts it among the transitions running in the process, and
+// on the calling thread. A call that starts when none runs anywhere re-arms the effect in the
+// same step, so one click does not disable it for the rest of the presentation; a call that
+// starts while another runs, nested or on another thread, keeps the state as it stands, so it
+// cannot undo a click the running one has taken.
 class CRunningTransition
 {
   public:
@@ -31,3 +31,9 @@ class CRunningTransition
     CRunningTransition(const CRunningTransition&) = delete;
     CRunningTransition& operator=(const CRunningTransition&) = delete;
 };
+
+// For the module's thread detach: the transitions the ending thread still runs will never return
+// (a window procedure called ExitThread during a pause), so they stop counting as running and a
+// later call can re-arm the effect. Without a slot of its own per thread nothing is known of
+// them, and nothing is taken away.
+void ForgetTransitionsOfEndingThread();

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <climits>
 #include <future>
+#include <new>
 #include <thread>
 
 namespace
@@ -580,6 +581,41 @@ TEST_F(DissolveRendererTest, ClickOnAnotherThreadRightAfterTheCountInIsKept)
     sim::ClearLog();
     Transition(160, 100, "4,0");
     EXPECT_EQ(1000u, LoggedCopies(kDest, false).size()) << "the next call";
+}
+
+// A thread that ends inside its transitions (ExitThread from a window procedure during a pause)
+// never runs their ends; the module's thread detach takes them out of the count, so that the next
+// transition after a click plays in full again. Another thread's end takes nothing from this one.
+TEST_F(DissolveRendererTest, ThreadEndedInsideTransitionsNoLongerCountsThem)
+{
+    HWND hwnd = sim::CreateTestWindow(nullptr);
+    std::thread ending(
+        []
+        {
+            // A transition and one nested in it, whose frames the thread leaves for good.
+            alignas(CRunningTransition) unsigned char frames[2][sizeof(CRunningTransition)];
+            new (frames[0]) CRunningTransition;
+            new (frames[1]) CRunningTransition;
+            ForgetTransitionsOfEndingThread();
+        });
+    ending.join();
+    PostMessageA(hwnd, WM_LBUTTONDOWN, 0, 0);
+    Transition(160, 100, "4,3");
+    EXPECT_EQ(100u, LoggedCopies().size()) << "the transition the click cut short";
+    sim::ClearLog();
+    Transition(160, 100, "4,0");
+    EXPECT_EQ(1000u, LoggedCopies().size()) << "the next one, with none running";
+
+    {
+        CRunningTransition running;
+        std::thread other([] { ForgetTransitionsOfEndingThread(); });
+        other.join();
+        CutTransitionsShort();
+        sim::ClearLog();
+        Transition(160, 100, "4,0");
+        EXPECT_EQ(0u, LoggedCopies().size()) << "re-armed while this thread's transition runs";
+    }
+    sim::DestroyTestWindow(hwnd);
 }
 
 // Every allocation of a call, the list's storage, the records and the index, failing in turn:

@@ -310,6 +310,80 @@ TEST_F(TransitionTest, TransitionOnAnotherThreadDoesNotUndoAClick)
         << "the next call" << SavedSurface(m_dest, "next call");
 }
 
+// A host whose window procedure ends its thread during a pause: the transition running there
+// never returns.
+const char kEndingThreadClass[] = "DissolveEndingThread";
+
+LRESULT CALLBACK EndThreadOnUser(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_USER)
+        ExitThread(0);
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+struct EndingThreadCall
+{
+    PFN_KVPLG_TRANSITION_DOPAGETRANSITION pfnTransition;
+    HDC hdcDest;
+    HDC hdcSource;
+    bool bReturned;
+};
+
+DWORD WINAPI RunTransitionThatEndsItsThread(LPVOID pParam)
+{
+    EndingThreadCall* pCall = static_cast<EndingThreadCall*>(pParam);
+    HWND hwnd = CreateWindowExA(0, kEndingThreadClass, "", WS_OVERLAPPED, 0, 0, 10, 10, nullptr,
+                                nullptr, GetModuleHandleA(nullptr), nullptr);
+    if (hwnd == nullptr || !PostMessageA(hwnd, WM_USER, 0, 0))
+        return 1;
+    char szSettings[] = "7,5";
+    pCall->pfnTransition(pCall->hdcDest, pCall->hdcSource, 140, 70, 0, 0, 0, szSettings);
+    pCall->bReturned = true;
+    return 2;
+}
+
+// ExitThread from a window procedure during a pause: the transitions that thread ran no longer
+// count as running once it has ended, so after a click the next transition plays in full again.
+TEST_F(TransitionTest, ThreadEndedInsideATransitionDoesNotDisableTheEffect)
+{
+    ASSERT_EQ(0u, RegisterProgramWindowClass(kEndingThreadClass, EndThreadOnUser))
+        << "the window class was refused";
+    EndingThreadCall call = {m_pfnTransition, m_dest.Dc(), m_source.Dc(), false};
+    HANDLE hThread = CreateThread(nullptr, 0, RunTransitionThatEndsItsThread, &call, 0, nullptr);
+    ASSERT_NE(nullptr, hThread);
+    const DWORD dwWait = WaitForSingleObject(hThread, 10000);
+    DWORD dwExitCode = 0xFFFFFFFF;
+    GetExitCodeThread(hThread, &dwExitCode);
+    CloseHandle(hThread);
+    ASSERT_EQ(WAIT_OBJECT_0, dwWait) << "the thread did not end";
+    ASSERT_EQ(0u, dwExitCode) << "expected the thread to end in its window procedure, exit code "
+                              << dwExitCode << (call.bReturned ? ": the call returned" : "");
+
+    struct Step
+    {
+        const char* pszName;
+        bool bClick;
+        int nCopied; // of the 200 blocks
+    };
+    const Step kSteps[] = {
+        {"cut short by a click", true, 100},
+        {"the next one, with none running", false, 200},
+    };
+    for (const Step& step : kSteps)
+    {
+        SCOPED_TRACE(step.pszName);
+        m_dest.Fill(kUntouched);
+        if (step.bClick)
+        {
+            ASSERT_TRUE(PostMessageA(m_hwnd, WM_LBUTTONDOWN, 0, 0));
+        }
+        Transition(140, 70, 0, 0, "7,5");
+        bool bRestUntouched = false;
+        EXPECT_EQ(step.nCopied, CountCopiedBlocks(140, 70, 7, &bRestUntouched))
+            << SavedSurface(m_dest, step.pszName);
+    }
+}
+
 // A host that drops input in a hook, as such hooks are usually written: nonzero for HC_ACTION, when
 // the message is being taken from the queue. The transition runs on a thread of its own, with a
 // window under the cursor and the keyboard focus, while this thread keeps making the input.
