@@ -102,6 +102,23 @@ HANDLE GetProcessHeap(void);
 LPVOID HeapAlloc(HANDLE hHeap, DWORD dwFlags, SIZE_T dwBytes);
 BOOL HeapFree(HANDLE hHeap, DWORD dwFlags, LPVOID lpMem);
 
+// Address space, only ever reserved and released: whether large blocks could be had at once.
+typedef struct _MEMORY_BASIC_INFORMATION
+{
+    LPVOID BaseAddress;
+    SIZE_T RegionSize;
+    DWORD State;
+} MEMORY_BASIC_INFORMATION;
+
+#define MEM_RESERVE 0x00002000
+#define MEM_RELEASE 0x00008000
+#define MEM_FREE 0x00010000
+#define PAGE_NOACCESS 0x01
+
+LPVOID VirtualAlloc(LPVOID lpAddress, SIZE_T dwSize, DWORD flAllocationType, DWORD flProtect);
+BOOL VirtualFree(LPVOID lpAddress, SIZE_T dwSize, DWORD dwFreeType);
+SIZE_T VirtualQuery(const void* lpAddress, MEMORY_BASIC_INFORMATION* lpBuffer, SIZE_T dwLength);
+
 // Thread-local storage slots.
 #define TLS_OUT_OF_INDEXES 0xFFFFFFFFu
 

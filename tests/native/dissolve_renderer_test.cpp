@@ -665,7 +665,7 @@ TEST_F(DissolveRendererTest, RequestsLargerThanTheHeapGivesCopyNothing)
         size_t cbLimit;      // the largest request the heap gives
         long nRequests;      // requests made, the refused one the last
     };
-    // The list holds a pointer per block; a records block holds up to 4,096 records.
+    // The list holds a pointer per block; in a grid this small a records block holds up to 4,096.
     const LimitCase kCases[] = {
         {"62,500 entries: the list", 1000, 1000, 62500 * sizeof(void*) - 1, 1},
         {"1,000 records in one block", 400, 40, 1000 * sizeof(void*) + 64, 2},
@@ -687,9 +687,11 @@ TEST_F(DissolveRendererTest, RequestsLargerThanTheHeapGivesCopyNothing)
 
 // The list's pointers and the records of a grid that needs more than the 2 GB of a 32-bit
 // process are never asked for; one that just fits is (one row of blocks of 4, so the count is
-// exact). The heap here refuses the list, so the fitting grid costs one request.
+// exact), in an address space of 4 GB, as a 32-bit process may have on 64-bit Windows. The heap
+// here refuses the list, so the fitting grid costs one request.
 TEST_F(DissolveRendererTest, GridPastTwoGigabytesAsksTheHeapForNothing)
 {
+    sim::SetFreeAddressRanges({static_cast<size_t>(4) << 30});
     const int64_t nMostBlocks =
         (int64_t{1} << 31) / static_cast<int64_t>(sizeof(CObject*) + sizeof(CDissolveBlock));
     struct LimitCase
@@ -711,6 +713,60 @@ TEST_F(DissolveRendererTest, GridPastTwoGigabytesAsksTheHeapForNothing)
         Transition(static_cast<int>(c.nBlocks * 4), 4, "4,1");
         EXPECT_EQ(c.nRequests, sim::CountAllocationRequests() - nBefore);
         EXPECT_TRUE(sim::GetLog().empty()) << "copied or waited";
+    }
+}
+
+// Whether a large grid's memory could be had is found out from the address space before the heap
+// is asked: the free ranges' sum first, then a reservation of each heap block the call will ask
+// for, the largest first. A grid that cannot be had takes nothing, and every reservation made to
+// find out is released. The heap here refuses blocks over 1 MB, so a grid that could be had stops
+// at its list.
+TEST_F(DissolveRendererTest, GridThatCannotBeHadAsksTheHeapForNothing)
+{
+    const size_t kMB = static_cast<size_t>(1) << 20;
+    struct SpaceCase
+    {
+        const char* pszName;
+        int nWidth, nHeight;
+        const char* pszSettings;
+        std::vector<size_t> freeRanges;
+        long nReservations; // asked for, the refused one included
+        bool bAsksHeap;
+    };
+    // 8192x8192 b4: 4.2 million blocks; natively, with 8-byte pointers, about 137 MB as reserved:
+    // a list of 32.1 MB, 16 blocks of records of 6.1 MB and an index of 1.1 MB.
+    const SpaceCase kCases[] = {
+        {"8192x8192 b4 in 2 GB: each of the 18 blocks", 8192, 8192, "4,0", {2048 * kMB}, 18, true},
+        {"8192x8192 b4 in 200 ranges of 1 MB: the list, the largest, is refused", 8192, 8192, "4,0",
+         std::vector<size_t>(200, kMB), 1, false},
+        {"8192x8192 b4: the list and 15 of the 16 blocks of records fit",
+         8192,
+         8192,
+         "4,0",
+         {40 * kMB, 85 * kMB, 5 * kMB, 5 * kMB, 5 * kMB, 5 * kMB},
+         17,
+         false},
+        {"8192x8192 b4 in 100 MB: less than its sum", 8192, 8192, "4,0", {100 * kMB}, 0, false},
+        {"37836x37836 b4: 2.1 GB", 37836, 37836, "4,0", {2048 * kMB}, 0, false},
+        {"INT_MAXx3600 b300: 2.1 GB", INT_MAX, 3600, "300,0", {2048 * kMB}, 0, false},
+        {"160x100 b4: under 16 MB, not asked", 160, 100, "4,0", {kMB}, 0, true},
+    };
+    sim::SetAllocationLimit(kMB);
+    for (const SpaceCase& c : kCases)
+    {
+        SCOPED_TRACE(c.pszName);
+        sim::ClearLog();
+        sim::SetFreeAddressRanges(c.freeRanges);
+        const long nReservations = sim::CountReservationRequests();
+        const long nRequests = sim::CountAllocationRequests();
+        Transition(c.nWidth, c.nHeight, c.pszSettings);
+        EXPECT_EQ(c.nReservations, sim::CountReservationRequests() - nReservations);
+        EXPECT_EQ(0, sim::CountLiveReservations()) << "reservations left";
+        EXPECT_EQ(c.bAsksHeap, sim::CountAllocationRequests() > nRequests);
+        if (!c.bAsksHeap)
+        {
+            EXPECT_TRUE(sim::GetLog().empty()) << "copied or waited";
+        }
     }
 }
 

@@ -20,6 +20,7 @@ class SimTest : public ::testing::Test
         sim::SetCalendarTime(1);
         sim::FailAllocationAfter(0);
         sim::SetAllocationLimit(sim::kDefaultAllocationLimit);
+        sim::SetFreeAddressRanges({sim::kDefaultFreeAddressSpace});
         g_lTransitionState = 0;
         m_nLiveAtStart = sim::CountLiveAllocations();
     }
@@ -30,6 +31,8 @@ class SimTest : public ::testing::Test
         sim::FailAllocationAfter(0);
         sim::SetAllocationLimit(sim::kDefaultAllocationLimit);
         EXPECT_EQ(m_nLiveAtStart, sim::CountLiveAllocations()) << "heap blocks left behind";
+        EXPECT_EQ(0, sim::CountLiveReservations()) << "reservations left behind";
+        sim::SetFreeAddressRanges({sim::kDefaultFreeAddressSpace});
     }
 
     long m_nLiveAtStart = 0;

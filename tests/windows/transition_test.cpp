@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -578,28 +579,105 @@ DWORD WINAPI RunGridCall(LPVOID pParam)
     return 0;
 }
 
+// The host's own thread, allocating and freeing 64 MB over and over while a call runs: what the
+// module takes meanwhile shows as the host's allocations that fail.
+class CHostAllocations
+{
+  public:
+    CHostAllocations()
+        : m_hFirst(CreateEventA(nullptr, TRUE, FALSE, nullptr)), m_lStop(0), m_lMade(0),
+          m_lFailed(0), m_hThread(nullptr)
+    {
+        if (m_hFirst != nullptr)
+            m_hThread = CreateThread(nullptr, 0, Run, this, 0, nullptr);
+        // The first is made before the call starts, so that even a call that returns at once
+        // has the host allocating beside it.
+        if (m_hThread != nullptr)
+            WaitForSingleObject(m_hFirst, 5000);
+    }
+    ~CHostAllocations()
+    {
+        Stop();
+        if (m_hFirst != nullptr)
+            CloseHandle(m_hFirst);
+    }
+    CHostAllocations(const CHostAllocations&) = delete;
+    CHostAllocations& operator=(const CHostAllocations&) = delete;
+
+    bool IsRunning() const
+    {
+        return m_hThread != nullptr;
+    }
+    void Stop()
+    {
+        InterlockedExchange(&m_lStop, 1);
+        if (m_hThread != nullptr)
+        {
+            WaitForSingleObject(m_hThread, INFINITE);
+            CloseHandle(m_hThread);
+            m_hThread = nullptr;
+        }
+    }
+    LONG Made() const
+    {
+        return m_lMade;
+    }
+    LONG Failed() const
+    {
+        return m_lFailed;
+    }
+
+  private:
+    static DWORD WINAPI Run(LPVOID pParam)
+    {
+        CHostAllocations* pThis = static_cast<CHostAllocations*>(pParam);
+        const SIZE_T cbEach = 64 << 20;
+        while (InterlockedCompareExchange(&pThis->m_lStop, 0, 0) == 0)
+        {
+            void* pBlock = HeapAlloc(GetProcessHeap(), 0, cbEach);
+            if (pBlock == nullptr)
+                InterlockedIncrement(&pThis->m_lFailed);
+            HeapFree(GetProcessHeap(), 0, pBlock);
+            InterlockedIncrement(&pThis->m_lMade);
+            SetEvent(pThis->m_hFirst);
+        }
+        return 0;
+    }
+
+    HANDLE m_hFirst;
+    volatile LONG m_lStop;
+    volatile LONG m_lMade;
+    volatile LONG m_lFailed;
+    HANDLE m_hThread;
+};
+
 struct GridCase
 {
     const char* pszName;
-    int nWidth, nHeight; // at "4,0"
-    bool bFits;          // it has blocks, and its list and records fit in 2 GB
-    DWORD dwDeadlineMs;  // for the call to return
+    int nWidth, nHeight;
+    const char* pszSettings;
+    bool bPlays;        // it has blocks, and its memory can be had
+    DWORD dwDeadlineMs; // for the call to return
 };
 
-// name, size, whether it fits, how long the call may take
+// name, size, settings, whether it plays, how long the call may take
 const GridCase kGridCases[] = {
-    {"46341x46341: 134 million blocks, 3.2 GB", 46341, 46341, false, 1000},
-    {"65536x32768: 2^27 blocks, 3.2 GB", 65536, 32768, false, 1000},
-    {"8192x8192: 4.2 million blocks, 100 MB", 8192, 8192, true, 20000},
-    {"0xINT_MAX: no block", 0, INT_MAX, false, 50},
-    {"INT_MAXx0: no block", INT_MAX, 0, false, 50},
+    {"46341x46341 b4: 134 million blocks, past 2 GB", 46341, 46341, "4,0", false, 100},
+    {"65536x32768 b4: 2^27 blocks, past 2 GB", 65536, 32768, "4,0", false, 100},
+    {"37836x37836 b4: 89 million blocks, just under 2 GB", 37836, 37836, "4,0", false, 100},
+    {"INT_MAXx3600 b300: 86 million blocks, just under 2 GB", INT_MAX, 3600, "300,0", false, 100},
+    {"8192x8192 b4: 4.2 million blocks, 100 MB", 8192, 8192, "4,0", true, 20000},
+    {"0xINT_MAX b4: no block", 0, INT_MAX, "4,0", false, 50},
+    {"INT_MAXx0 b4: no block", INT_MAX, 0, "4,0", false, 50},
 };
 
-// A grid whose list and records could never fit in a 32-bit process, or one with no block, takes
-// nothing from the host: the call returns at once, copies nothing and asks the heap for nothing.
-// One that fits still copies every block once and gives back all it took.
-TEST_F(TransitionTest, GridThatCannotFitOrIsEmptyTakesNothingFromTheHost)
+// A grid whose memory cannot be had, or one with no block, takes nothing from the host: the call
+// returns at once, copies nothing and asks the heap for nothing, its committed memory stays under
+// 64 MB, and a host thread's 64 MB allocations keep succeeding meanwhile. One that fits still
+// copies every block once and gives back all it took.
+TEST_F(TransitionTest, GridThatCannotBeHadOrIsEmptyTakesNothingFromTheHost)
 {
+    const SIZE_T cbMostCommitted = 64 << 20;
     CModuleHeapCounter heap(m_library.Handle());
     CImportPatch bitBlt(m_library.Handle(), "gdi32.dll", "BitBlt",
                         reinterpret_cast<void*>(RecordingBitBlt));
@@ -611,23 +689,32 @@ TEST_F(TransitionTest, GridThatCannotFitOrIsEmptyTakesNothingFromTheHost)
         SCOPED_TRACE(c.pszName);
         g_calls = ModuleCalls();
         heap.Reset();
-        if (c.bFits)
+        if (c.bPlays)
         {
             g_calls.nColumns = (c.nWidth + 3) / 4;
             g_calls.nRows = (c.nHeight + 3) / 4;
             g_calls.copied.assign(static_cast<size_t>(g_calls.nColumns) * g_calls.nRows, false);
         }
-        GridCall call = {m_pfnTransition, c.nWidth, c.nHeight, "4,0"};
+        GridCall call = {m_pfnTransition, c.nWidth, c.nHeight, ""};
+        lstrcpynA(call.szSettings, c.pszSettings, sizeof(call.szSettings));
+        CHostAllocations host;
+        ASSERT_TRUE(host.IsRunning()) << "the host's thread did not start";
+        const DWORD dwStart = GetTickCount();
         HANDLE hThread = CreateThread(nullptr, 0, RunGridCall, &call, 0, nullptr);
         ASSERT_NE(nullptr, hThread);
         const DWORD dwWait = WaitForSingleObject(hThread, c.dwDeadlineMs);
-        EXPECT_EQ(WAIT_OBJECT_0, dwWait) << "still running after " << c.dwDeadlineMs << " ms";
         // Counted to the end either way, so that the next case starts clean.
         WaitForSingleObject(hThread, INFINITE);
+        const DWORD dwTook = GetTickCount() - dwStart;
         CloseHandle(hThread);
+        host.Stop();
 
+        EXPECT_EQ(WAIT_OBJECT_0, dwWait) << "expected the call to return within " << c.dwDeadlineMs
+                                         << " ms, got " << dwTook << " ms";
+        EXPECT_EQ(0, host.Failed()) << "the host's 64 MB allocations: " << host.Failed() << " of "
+                                    << host.Made() << " failed";
         EXPECT_EQ(0, heap.Counts().nLive) << "heap blocks still held after the call";
-        if (c.bFits)
+        if (c.bPlays)
         {
             EXPECT_EQ(g_calls.nColumns * g_calls.nRows, g_calls.nCopies);
             EXPECT_EQ(0, g_calls.nStrayCopies) << "copies that were not one new whole block";
@@ -635,6 +722,9 @@ TEST_F(TransitionTest, GridThatCannotFitOrIsEmptyTakesNothingFromTheHost)
         else
         {
             EXPECT_EQ(0, g_calls.nCopies);
+            EXPECT_LT(heap.Counts().cbPeakCommitted, cbMostCommitted)
+                << "expected the module's committed memory to stay under 64 MB, got a peak of "
+                << heap.Counts().cbPeakCommitted / (1 << 20) << " MB";
             EXPECT_EQ(0, heap.Counts().nRequests)
                 << "heap requests, " << heap.Counts().cbRequested << " bytes in all";
         }
