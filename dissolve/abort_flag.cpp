@@ -3,10 +3,16 @@
 
 #include "dissolve/thread_slot.h"
 
-volatile LONG g_lTransitionState = 0;
-
 namespace
 {
+
+// One word, so that counting a transition in and re-arming the effect are one interlocked step:
+// the transitions running in the process (on every thread, nested ones included) in the low
+// bits, and kTransitionsCutShort once a wait has taken a left click or the space bar. Only
+// interlocked operations read or write it while transitions run.
+volatile LONG g_lTransitionState = 0;
+const LONG kTransitionsCutShort = 0x40000000;
+const LONG kRunningTransitionsMask = kTransitionsCutShort - 1;
 
 // How many of the running transitions the thread runs, nested ones included.
 CThreadSlot g_slotThreadTransitions;

@@ -4,14 +4,6 @@
 
 #include "platform/windows_api.h"
 
-// One word, so that counting a transition in and re-arming the effect are one interlocked step:
-// the transitions running in the process (on every thread, nested ones included) in the low
-// bits, and kTransitionsCutShort once a wait has taken a left click or the space bar. Only
-// interlocked operations read or write it while transitions run.
-extern volatile LONG g_lTransitionState;
-const LONG kTransitionsCutShort = 0x40000000;
-const LONG kRunningTransitionsMask = kTransitionsCutShort - 1;
-
 // FALSE once a click has cut the running transitions short.
 BOOL ShouldContinueTransition();
 // A click taken in a wait: every transition running in the process stops before its next copy.

@@ -447,7 +447,7 @@ LRESULT CALLBACK StartNestedTransition(HWND, UINT message, WPARAM, LPARAM)
 {
     if (message == WM_USER)
     {
-        EXPECT_EQ(1, g_lTransitionState & kRunningTransitionsMask);
+        EXPECT_EQ(100u, LoggedCopies(kDest, false).size()) << "not nested in the first wait";
         Transition(160, 100, "4,3", 0, 0, kNestedDest);
     }
     return 0;
@@ -473,7 +473,7 @@ TEST_F(DissolveRendererTest, NestedTransitionSharesTheAbortFlag)
         SCOPED_TRACE(c.pszName);
         sim::ClearLog();
         sim::ResetQueue();
-        g_lTransitionState = 0;
+        RearmTransitions();
         HWND hwnd = sim::CreateTestWindow(StartNestedTransition);
         DWORD dwStart = sim::ReadTickCount();
         sim::PostMessageAtTick(dwStart + c.dwNestedAt, hwnd, WM_USER, 0, 0);
@@ -482,7 +482,7 @@ TEST_F(DissolveRendererTest, NestedTransitionSharesTheAbortFlag)
         EXPECT_EQ(c.nOuterCopies, LoggedCopies(kDest, false).size());
         EXPECT_EQ(c.nNestedCopies, LoggedCopies(kNestedDest, false).size());
         EXPECT_EQ(FALSE, ShouldContinueTransition());
-        EXPECT_EQ(0, g_lTransitionState & kRunningTransitionsMask);
+        EXPECT_TRUE(NoTransitionRuns());
         EXPECT_EQ(dwStart + c.dwTicks, sim::ReadTickCount());
         sim::DestroyTestWindow(hwnd);
     }
@@ -539,7 +539,7 @@ TEST_F(DissolveRendererTest, CallWhileAnotherThreadRunsKeepsTheClearedFlag)
     other.join();
     g_pHeld = nullptr;
     ASSERT_TRUE(bEntered) << "the other thread's transition never reached its wait";
-    EXPECT_EQ(0, g_lTransitionState & kRunningTransitionsMask);
+    EXPECT_TRUE(NoTransitionRuns());
 
     sim::ClearLog();
     Transition(160, 100, "4,0");
@@ -576,7 +576,7 @@ TEST_F(DissolveRendererTest, ClickOnAnotherThreadRightAfterTheCountInIsKept)
     EXPECT_EQ(100u, nOtherCopies) << "the other thread's transition, clicked in its first wait";
     EXPECT_EQ(0u, LoggedCopies(kDest, false).size()) << "the click was undone by the re-arm";
     EXPECT_EQ(FALSE, ShouldContinueTransition());
-    EXPECT_EQ(0, g_lTransitionState & kRunningTransitionsMask);
+    EXPECT_TRUE(NoTransitionRuns());
 
     sim::ClearLog();
     Transition(160, 100, "4,0");

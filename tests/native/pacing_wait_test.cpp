@@ -176,7 +176,7 @@ TEST_F(PacingWaitTest, SwallowsTheInputSetAndClearsTheFlagOnClickOrSpace)
         SCOPED_TRACE(c.pszName);
         sim::ClearLog();
         s_received.clear();
-        g_lTransitionState = 0;
+        RearmTransitions();
         const DWORD dwStart = sim::ReadTickCount();
         PostMessageA(m_hwnd, c.message, c.wParam, 0);
         WaitAndPumpMessages(2);

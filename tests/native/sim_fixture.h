@@ -8,6 +8,21 @@
 
 #include <vector>
 
+// Undoes a click an earlier case left, as any transition does that starts while none runs.
+inline void RearmTransitions()
+{
+    CRunningTransition rearm;
+}
+
+// True when no transition counts as running: one that starts now undoes a click. Leaves the
+// effect re-armed then.
+inline bool NoTransitionRuns()
+{
+    CutTransitionsShort();
+    RearmTransitions();
+    return ShouldContinueTransition() == TRUE;
+}
+
 class SimTest : public ::testing::Test
 {
   protected:
@@ -21,7 +36,7 @@ class SimTest : public ::testing::Test
         sim::FailAllocationAfter(0);
         sim::SetAllocationLimit(sim::kDefaultAllocationLimit);
         sim::SetFreeAddressRanges({sim::kDefaultFreeAddressSpace});
-        g_lTransitionState = 0;
+        RearmTransitions();
         m_nLiveAtStart = sim::CountLiveAllocations();
     }
 
@@ -32,6 +47,7 @@ class SimTest : public ::testing::Test
         sim::SetAllocationLimit(sim::kDefaultAllocationLimit);
         EXPECT_EQ(m_nLiveAtStart, sim::CountLiveAllocations()) << "heap blocks left behind";
         EXPECT_EQ(0, sim::CountLiveReservations()) << "reservations left behind";
+        EXPECT_TRUE(NoTransitionRuns()) << "transitions still counted as running";
         sim::SetFreeAddressRanges({sim::kDefaultFreeAddressSpace});
     }
 
