@@ -1,8 +1,10 @@
-// Under wine: 1,000 delay-0 transitions of 640x480 b7, then aborted ones and ones that run out of
-// memory, with the process's GDI objects and committed heap before and after each, so that a
-// leak on any path shows.
+// Under wine: 1,000 delay-0 transitions of 640x480 b7, then aborted ones, ones whose grid cannot be
+// had and ones with no block, with the process's GDI objects and committed heap before and after
+// each, so that a leak on any path shows; the last two also with their time per call and the most
+// the module committed meanwhile, counted through its imports.
 #include "tests/windows/support/dib_surface.h"
 #include "tests/windows/support/heap_usage.h"
+#include "tests/windows/support/module_heap_counter.h"
 #include "tests/windows/support/plugin_library.h"
 #include "tests/windows/support/window_class.h"
 
@@ -10,6 +12,7 @@
 
 #include <psapi.h>
 
+#include <climits>
 #include <cstdio>
 
 namespace
@@ -113,18 +116,49 @@ int main()
             Report("100 transitions aborted in their first wait", before, MeasureUsage(dest.Dc()));
     }
 
-    // 89 million blocks: the list (358 MB) and its records (1.79 GB) pass the 2 GB bound, but
-    // the address space runs out first, part-way through the records.
-    char szSmall[] = "4,0";
-    for (int nRound = 0; nRound < 2; ++nRound)
+    // Grids whose list and records pass just under the 2 GB bound, which the address space
+    // cannot hold: 89 million blocks (a list of 358 MB, records of 1.79 GB), 86 million (344 MB
+    // and 1.72 GB); and grids of no block whose other side is as long as can be.
+    struct TimedPath
     {
-        int nCalls = nRound == 0 ? 1 : 3;
-        Usage before = MeasureUsage(dest.Dc());
-        for (int i = 0; i < nCalls; ++i)
-            pfnTransition(dest.Dc(), source.Dc(), 37836, 37836, 0, 0, 0, szSmall);
-        if (nRound == 1)
-            Report("3 transitions that run out of memory (37836x37836 b4)", before,
-                   MeasureUsage(dest.Dc()));
+        const char* pszName;
+        int nWidth, nHeight;
+        const char* pszSettings;
+    };
+    const TimedPath kTimedPaths[] = {
+        {"3 transitions whose grid cannot be had (37836x37836 b4)", 37836, 37836, "4,0"},
+        {"3 transitions whose grid cannot be had (INT_MAXx3600 b300)", INT_MAX, 3600, "300,0"},
+        {"3 transitions of no block (0xINT_MAX b4)", 0, INT_MAX, "4,0"},
+    };
+    LARGE_INTEGER frequency = {};
+    QueryPerformanceFrequency(&frequency);
+    CModuleHeapCounter heap(library.Handle());
+    for (const TimedPath& path : kTimedPaths)
+    {
+        char szSettings[8];
+        lstrcpynA(szSettings, path.pszSettings, sizeof(szSettings));
+        for (int nRound = 0; nRound < 2; ++nRound)
+        {
+            const int nCalls = nRound == 0 ? 1 : 3;
+            Usage before = MeasureUsage(dest.Dc());
+            heap.Reset();
+            LARGE_INTEGER start = {}, end = {};
+            QueryPerformanceCounter(&start);
+            for (int i = 0; i < nCalls; ++i)
+                pfnTransition(dest.Dc(), source.Dc(), path.nWidth, path.nHeight, 0, 0, 0,
+                              szSettings);
+            QueryPerformanceCounter(&end);
+            if (nRound == 0)
+                continue;
+            Usage after = MeasureUsage(dest.Dc());
+            Report(path.pszName, before, after);
+            const double dMsEach = 1000.0 * static_cast<double>(end.QuadPart - start.QuadPart) /
+                                   static_cast<double>(frequency.QuadPart) / nCalls;
+            std::printf("  %.2f ms a call; the module's committed memory at most %lu KiB, %ld "
+                        "heap requests, %ld reservations\n",
+                        dMsEach, static_cast<unsigned long>(heap.Counts().cbPeakCommitted / 1024),
+                        heap.Counts().nRequests, heap.Counts().nReservations);
+        }
     }
 
     DestroyWindow(hwnd);

@@ -4,24 +4,16 @@
 
 #include "platform/windows_api.h"
 
-// One word, so that counting a transition in and re-arming the effect are one interlocked step:
-// the transitions running in the process (on every thread, nested ones included) in the low
-// bits, and kTransitionsCutShort once a wait has taken a left click or the space bar. Only
-// interlocked operations read or write it while transitions run.
-extern volatile LONG g_lTransitionState;
-const LONG kTransitionsCutShort = 0x40000000;
-const LONG kRunningTransitionsMask = kTransitionsCutShort - 1;
-
 // FALSE once a click has cut the running transitions short.
 BOOL ShouldContinueTransition();
 // A click taken in a wait: every transition running in the process stops before its next copy.
 void CutTransitionsShort();
 
-// Lives for one transition call and counts it among the transitions running in the process. A
-// call that starts when none runs anywhere re-arms the effect in the same step, so one click
-// does not disable it for the rest of the presentation; a call that starts while another runs,
-// nested or on another thread, keeps the state as it stands, so it cannot undo a click the
-// running one has taken.
+// Lives for one transition call and counts it among the transitions running in the process, and
+// on the calling thread. A call that starts when none runs anywhere re-arms the effect in the
+// same step, so one click does not disable it for the rest of the presentation; a call that
+// starts while another runs, nested or on another thread, keeps the state as it stands, so it
+// cannot undo a click the running one has taken.
 class CRunningTransition
 {
   public:
@@ -31,3 +23,9 @@ class CRunningTransition
     CRunningTransition(const CRunningTransition&) = delete;
     CRunningTransition& operator=(const CRunningTransition&) = delete;
 };
+
+// For the module's thread detach: the transitions the ending thread still runs will never return
+// (a window procedure called ExitThread during a pause), so they stop counting as running and a
+// later call can re-arm the effect. Without a slot of its own per thread nothing is known of
+// them, and nothing is taken away.
+void ForgetTransitionsOfEndingThread();

@@ -97,28 +97,45 @@ CBlockOrderIndex::CBlockOrderIndex() : m_pWords(nullptr), m_levels(), m_uLevels(
 {
 }
 
+// The nodes of each level over the words of nCount (>= 1) positions, up to a single root; the
+// words, padded to fill the lowest level's nodes, then the levels from the lowest up, in UINTs.
+uint64_t CBlockOrderIndex::Lay(INT nCount, UINT* pLevelNodes, UINT* puLevels)
+{
+    UINT uLevels = 0;
+    UINT uChildren = DivideRoundingUp(static_cast<UINT>(nCount), kBitsPerWord);
+    do
+    {
+        uChildren = DivideRoundingUp(uChildren, kFanOut);
+        pLevelNodes[uLevels++] = uChildren;
+    } while (uChildren > 1);
+    *puLevels = uLevels;
+
+    uint64_t nUints = static_cast<uint64_t>(pLevelNodes[0]) * kFanOut;
+    for (UINT uLevel = 0; uLevel < uLevels; ++uLevel)
+        nUints += static_cast<uint64_t>(pLevelNodes[uLevel]) * kFanOut;
+    return nUints;
+}
+
+size_t CBlockOrderIndex::GetStorageBytes(INT nCount)
+{
+    if (nCount <= 0)
+        return 0;
+    UINT levelNodes[kMaxLevels];
+    UINT uLevels = 0;
+    // At most 575,218,848 bytes (at nCount = INT_MAX), so the size always fits in 32 bits.
+    return static_cast<size_t>(Lay(nCount, levelNodes, &uLevels) * sizeof(UINT));
+}
+
 BOOL CBlockOrderIndex::Create(INT nCount)
 {
     if (nCount <= 0)
         return TRUE;
     const uint64_t nPositions = static_cast<uint64_t>(nCount);
 
-    // Levels of nodes over the words, up to a single root.
     UINT levelNodes[kMaxLevels];
     UINT uLevels = 0;
-    UINT uChildren = DivideRoundingUp(static_cast<UINT>(nCount), kBitsPerWord);
-    do
-    {
-        uChildren = DivideRoundingUp(uChildren, kFanOut);
-        levelNodes[uLevels++] = uChildren;
-    } while (uChildren > 1);
-
-    // The words, padded to fill the lowest level's nodes, then the levels from the lowest up.
-    UINT uWords = levelNodes[0] * kFanOut;
-    uint64_t nUints = uWords;
-    for (UINT uLevel = 0; uLevel < uLevels; ++uLevel)
-        nUints += static_cast<uint64_t>(levelNodes[uLevel]) * kFanOut;
-    // At most 575,218,848 bytes (at nCount = INT_MAX), so the size always fits in 32 bits.
+    const uint64_t nUints = Lay(nCount, levelNodes, &uLevels);
+    const UINT uWords = levelNodes[0] * kFanOut;
     m_pWords =
         static_cast<UINT*>(AllocateFrameworkMemory(static_cast<size_t>(nUints * sizeof(UINT))));
     if (m_pWords == nullptr)

@@ -5,6 +5,9 @@
 
 #include "platform/windows_api.h"
 
+#include <cstddef>
+#include <cstdint>
+
 class CBlockOrderIndex
 {
   public:
@@ -16,6 +19,8 @@ class CBlockOrderIndex
     // framework's allocation path, about a quarter of a byte per position. FALSE, with the
     // index left empty, when that memory cannot be had.
     [[nodiscard]] BOOL Create(INT nCount);
+    // The one block Create(nCount) asks for, in bytes; 0 when it asks for none.
+    static size_t GetStorageBytes(INT nCount);
 
     CBlockOrderIndex(const CBlockOrderIndex&) = delete;
     CBlockOrderIndex& operator=(const CBlockOrderIndex&) = delete;
@@ -34,6 +39,7 @@ class CBlockOrderIndex
     // are left in the children before it. A descent is one short scan per level, its compares
     // independent of one another, so it takes a few steps where a binary tree takes twenty.
     static const UINT kMaxLevels = 12;
+    static uint64_t Lay(INT nCount, UINT* pLevelNodes, UINT* puLevels);
     UINT* m_pWords;
     INT* m_levels[kMaxLevels];
     UINT m_uLevels;

@@ -17,7 +17,6 @@ namespace
 {
 
 const INT kBlocksPerBatch = DISSOLVE_BLOCKS_PER_BATCH;
-const INT kRecordsPerPoolBlock = 4096;
 // How many draws ahead of its use a list entry is fetched. Without the prefetches a large grid
 // takes about 40 % longer natively; 4 and 16 do as well as 8.
 const INT kPrefetchDistance = 8;
@@ -160,21 +159,23 @@ void RunTransition(const CopyTarget& target, INT nBlockSize, DWORD dwDelay)
 {
     INT nColumns = CountBlocksCovering(target.nWidth, nBlockSize);
     INT nRows = CountBlocksCovering(target.nHeight, nBlockSize);
-    int64_t nBlocks = static_cast<int64_t>(nColumns) * nRows;
-    // A grid whose list and records could never fit in the process fails like memory that runs
-    // out, before anything is asked of the heap; that also keeps the count well inside an INT.
-    if (!CObArray::CanEverHold(nBlocks, sizeof(CDissolveBlock)))
+    // Nothing to build: a side of 0 by INT_MAX would otherwise walk half a billion empty rows.
+    if (nColumns == 0 || nRows == 0)
         return;
+    int64_t nGridBlocks = static_cast<int64_t>(nColumns) * nRows;
+    // A grid that could never fit, or cannot now, fails like memory that runs out, before
+    // anything is asked of the heap.
+    if (!CouldGridEverFit(nGridBlocks))
+        return;
+    const INT nBlocks = static_cast<INT>(nGridBlocks);
 
     // Destroyed in reverse: the records, then their pool, then the list.
     CObArray list;
-    CObjectPool pool(sizeof(CDissolveBlock),
-                     nBlocks < kRecordsPerPoolBlock ? static_cast<size_t>(nBlocks)
-                                                    : static_cast<size_t>(kRecordsPerPoolBlock),
-                     alignof(CDissolveBlock));
+    CObjectPool pool(sizeof(CDissolveBlock), RecordsPerPoolBlock(nBlocks), alignof(CDissolveBlock));
+    if (!CouldGridBeHad(nBlocks, pool))
+        return;
     CBlockRecords records(list);
-    if (!list.SetSize(static_cast<INT>(nBlocks)) ||
-        !BuildGrid(list, pool, nColumns, nRows, nBlockSize))
+    if (!list.SetSize(nBlocks) || !BuildGrid(list, pool, nColumns, nRows, nBlockSize))
         return;
 
     // Allocated with the rest, before the first copy.

@@ -47,12 +47,13 @@ bool WaitAndPumpMessages(DWORD dwDelay)
         DWORD dwNow = GetTickCount();
         if (dwNow < dwStart || dwNow - dwStart > dwDelay)
             break;
-        if (!PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE))
+        // Looked at and taken in one call: a host's hook that drops input as it is taken must not
+        // leave the wait blocked in a second call until the next message comes.
+        if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
         {
             Sleep(1);
             continue;
         }
-        GetMessageA(&msg, nullptr, 0, 0);
         if (msg.message == WM_QUIT)
         {
             // The host's own loop must still see the quit request.

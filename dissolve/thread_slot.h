@@ -16,6 +16,11 @@ class CThreadSlot
     // 0 on a thread that never set it.
     DWORD GetValue() const;
     void SetValue(DWORD dwValue);
+    // FALSE when the process had no slot to give, and every thread shares the one value.
+    BOOL IsPerThread() const
+    {
+        return m_dwIndex != TLS_OUT_OF_INDEXES ? TRUE : FALSE;
+    }
 
   private:
     DWORD m_dwIndex;

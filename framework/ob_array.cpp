@@ -6,20 +6,6 @@
 #include <cstdint>
 #include <cstring>
 
-namespace
-{
-
-// The user address space of a 32-bit process.
-const uint64_t kProcessAddressSpace = 0x80000000u;
-
-// Formed wide, so that no count wraps.
-uint64_t ListBytes(uint64_t nCount)
-{
-    return nCount * sizeof(CObject*);
-}
-
-} // namespace
-
 CObArray::CObArray() : m_pData(nullptr), m_nSize(0) {}
 
 CObArray::~CObArray()
@@ -38,7 +24,7 @@ BOOL CObArray::SetSize(INT nNewSize)
         return TRUE;
     // A count from 2^30 up fails instead of wrapping to a short block that the entries would
     // then overrun.
-    uint64_t cbData = ListBytes(static_cast<uint64_t>(nNewSize));
+    const uint64_t cbData = GetStorageBytes(nNewSize);
     if (cbData > 0xFFFFFFFFu)
         return FALSE;
     m_pData = static_cast<CObject**>(AllocateFrameworkMemory(static_cast<size_t>(cbData)));
@@ -49,11 +35,8 @@ BOOL CObArray::SetSize(INT nNewSize)
     return TRUE;
 }
 
-BOOL CObArray::CanEverHold(int64_t nCount, size_t cbEachObject)
+uint64_t CObArray::GetStorageBytes(INT nNewSize)
 {
-    if (nCount < 0 || cbEachObject > kProcessAddressSpace)
-        return FALSE;
-    // Divided rather than multiplied, so that a count near 2^62 cannot wrap either.
-    const uint64_t cbEachEntry = ListBytes(1) + cbEachObject;
-    return static_cast<uint64_t>(nCount) <= kProcessAddressSpace / cbEachEntry ? TRUE : FALSE;
+    // Formed wide, so that no count wraps.
+    return nNewSize > 0 ? static_cast<uint64_t>(nNewSize) * sizeof(CObject*) : 0;
 }

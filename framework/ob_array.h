@@ -20,10 +20,8 @@ class CObArray
     // count; FALSE for a negative size.
     [[nodiscard]] BOOL SetSize(INT nNewSize);
 
-    // FALSE when a list of nCount entries and nCount objects of cbEachObject bytes could never
-    // fit in the 2 GB a 32-bit process can address: no heap could give them, and asking would
-    // only take the host's memory until a request failed.
-    static BOOL CanEverHold(int64_t nCount, size_t cbEachObject);
+    // The bytes SetSize(nNewSize) asks the heap for, 0 for none; more than 32 bits hold fails.
+    static uint64_t GetStorageBytes(INT nNewSize);
 
     INT GetSize() const
     {

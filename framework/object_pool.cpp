@@ -36,13 +36,20 @@ CObjectPool::~CObjectPool()
     }
 }
 
+size_t CObjectPool::GetBlockBytes() const
+{
+    if (m_nObjectsPerBlock > (SIZE_MAX - m_cbHeader) / m_cbObject)
+        return SIZE_MAX;
+    return m_cbHeader + m_cbObject * m_nObjectsPerBlock;
+}
+
 void* CObjectPool::Allocate() noexcept
 {
     if (m_nLeftInBlock == 0)
     {
-        if (m_nObjectsPerBlock > (SIZE_MAX - m_cbHeader) / m_cbObject)
+        const size_t cbBlock = GetBlockBytes();
+        if (cbBlock == SIZE_MAX)
             return nullptr;
-        size_t cbBlock = m_cbHeader + m_cbObject * m_nObjectsPerBlock;
         BlockHeader* pBlock = static_cast<BlockHeader*>(AllocateFrameworkMemory(cbBlock));
         if (pBlock == nullptr)
             return nullptr;

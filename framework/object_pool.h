@@ -18,6 +18,12 @@ class CObjectPool
 
     // Room for one object; null when memory runs out (the pool keeps what it holds).
     [[nodiscard]] void* Allocate() noexcept;
+    // The bytes of each block the pool asks for; SIZE_MAX when no block could be sized.
+    size_t GetBlockBytes() const;
+    size_t GetObjectsPerBlock() const
+    {
+        return m_nObjectsPerBlock;
+    }
 
   private:
     struct BlockHeader

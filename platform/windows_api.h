@@ -72,7 +72,7 @@ typedef struct tagMSG
     POINT pt;
 } MSG, *LPMSG;
 
-#define PM_NOREMOVE 0x0000
+#define PM_REMOVE 0x0001
 
 #define WM_QUIT 0x0012
 #define WM_NCMOUSEMOVE 0x00A0
@@ -89,7 +89,6 @@ typedef struct tagMSG
 #define VK_SPACE 0x20
 
 BOOL PeekMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax, UINT wRemoveMsg);
-BOOL GetMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax);
 BOOL TranslateMessage(const MSG* lpMsg);
 LRESULT DispatchMessageA(const MSG* lpMsg);
 void PostQuitMessage(int nExitCode);
@@ -102,6 +101,23 @@ void Sleep(DWORD dwMilliseconds);
 HANDLE GetProcessHeap(void);
 LPVOID HeapAlloc(HANDLE hHeap, DWORD dwFlags, SIZE_T dwBytes);
 BOOL HeapFree(HANDLE hHeap, DWORD dwFlags, LPVOID lpMem);
+
+// Address space, only ever reserved and released: whether large blocks could be had at once.
+typedef struct _MEMORY_BASIC_INFORMATION
+{
+    LPVOID BaseAddress;
+    SIZE_T RegionSize;
+    DWORD State;
+} MEMORY_BASIC_INFORMATION;
+
+#define MEM_RESERVE 0x00002000
+#define MEM_RELEASE 0x00008000
+#define MEM_FREE 0x00010000
+#define PAGE_NOACCESS 0x01
+
+LPVOID VirtualAlloc(LPVOID lpAddress, SIZE_T dwSize, DWORD flAllocationType, DWORD flProtect);
+BOOL VirtualFree(LPVOID lpAddress, SIZE_T dwSize, DWORD dwFreeType);
+SIZE_T VirtualQuery(const void* lpAddress, MEMORY_BASIC_INFORMATION* lpBuffer, SIZE_T dwLength);
 
 // Thread-local storage slots.
 #define TLS_OUT_OF_INDEXES 0xFFFFFFFFu

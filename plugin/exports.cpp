@@ -3,6 +3,7 @@
 // that differs from what a host sees does not compile.
 #include "include/dissolve_plugin.h"
 
+#include "dissolve/abort_flag.h"
 #include "dissolve/dissolve_renderer.h"
 #include "framework/win32/module_lifecycle.h"
 #include "plugin/copy_string_to_caller.h"
@@ -19,6 +20,9 @@ char g_szSettingsOut[DISSOLVE_SETTINGS_BUFFER_SIZE];
 // the static destructors on detach.
 extern "C" BOOL WINAPI DllMain(HINSTANCE hinstDLL, DWORD fdwReason, LPVOID /* lpvReserved */)
 {
+    // A thread that ends inside a transition never returns through it.
+    if (fdwReason == DLL_THREAD_DETACH)
+        ForgetTransitionsOfEndingThread();
     return HandleModuleNotification(hinstDLL, fdwReason);
 }
 

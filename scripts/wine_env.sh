@@ -40,6 +40,19 @@ wine_env_others_alive() {
   return "$alive"
 }
 
+# A program that crashes ends at once and fails in its own name: no crash debugger attaches to
+# it and holds it until its test's timeout. Wine 8 starts none for an empty debugger command.
+wine_env_aedebug='HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug'
+wine_env_debugger_off() {
+  wine reg add "$wine_env_aedebug" /v Debugger /d '' /f >/dev/null 2>&1 </dev/null {wine_env_lock_fd}>&-
+}
+wine_env_debugger_is_off() {
+  awk -v key='[Software\\\\Microsoft\\\\Windows NT\\\\CurrentVersion\\\\AeDebug]' '
+    /^\[/ { in_key = index($0, key) == 1 }
+    in_key && $0 == "\"Debugger\"=\"\"" { found = 1 }
+    END { exit !found }' "$WINEPREFIX/system.reg"
+}
+
 start_wine_env() {
   local build_dir
   build_dir=$(realpath -m "$1")
@@ -67,7 +80,12 @@ start_wine_env() {
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     mkdir -p "$WINEPREFIX"
     wineboot --init >/dev/null 2>&1 </dev/null {wine_env_lock_fd}>&-
+    wine_env_debugger_off
     wineserver --wait {wine_env_lock_fd}>&-
+  elif ! wine_env_debugger_is_off; then
+    wine_env_debugger_off
+    # The server this started, when no other run's was up, writes the registry as it ends.
+    wine_env_others_alive || wineserver --wait {wine_env_lock_fd}>&-
   fi
   wine_env_user=$$
   mkdir -p "$WINEPREFIX.users"

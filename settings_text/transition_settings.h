@@ -18,11 +18,9 @@ const INT kMaxBlockSize = DISSOLVE_MAX_BLOCK_SIZE;
 const INT kMinDelay = DISSOLVE_MIN_DELAY;
 const INT kMaxDelay = DISSOLVE_MAX_DELAY;
 
-// Enough for "%d,%d" of any two 32-bit values and the NUL.
-const int kMaxSettingsText = 24;
-
 // Never fails and never writes into the text; a null pointer reads as the empty text.
 TransitionSettings ParseTransitionSettings(const char* pszSettings);
 
-// Writes "%d,%d" and its NUL into pszOut (kMaxSettingsText bytes suffice); returns the length.
+// Writes "%d,%d" and its NUL into pszOut; returns the length. 24 bytes suffice for any two
+// values: 11 characters each at most, the comma and the NUL.
 int FormatTransitionSettings(TransitionSettings settings, LPSTR pszOut);

@@ -30,7 +30,6 @@ enum class CallKind
     OffsetRect,
     GetTickCount,
     PeekMessage,
-    GetMessage,
     TranslateMessage,
     DispatchMessage,
     Sleep,
@@ -44,7 +43,7 @@ struct Call
     HDC hdcSrc;
     int x1, y1;
     DWORD dwRop;
-    UINT message;  // PeekMessage (0 when nothing was waiting), GetMessage, Translate, Dispatch
+    UINT message;  // PeekMessage (0 when nothing was waiting), Translate, Dispatch
     DWORD dwValue; // GetTickCount: the value read; Sleep: the argument; PeekMessage: flags
 };
 
@@ -96,5 +95,14 @@ long CountLiveAllocations();
 long CountAllocations();
 // Every request on the process heap, refused ones included.
 long CountAllocationRequests();
+
+// The address space: free ranges of these sizes (rounded down to 64 KB), in this order, each
+// between two used ones; reservations are made in them first fit. By default one range of 2 GB,
+// as much as a 32-bit process has. The heap does not draw on it.
+const size_t kDefaultFreeAddressSpace = static_cast<size_t>(1) << 31;
+void SetFreeAddressRanges(const std::vector<size_t>& freeRanges);
+// Reservations not yet released; every VirtualAlloc call, refused ones included.
+long CountLiveReservations();
+long CountReservationRequests();
 
 } // namespace sim

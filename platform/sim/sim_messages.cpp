@@ -163,48 +163,6 @@ BOOL PeekMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax
     return FALSE;
 }
 
-// Blocks by moving the counter on to the next message; with none ever to come it fails
-// instead of hanging the test.
-BOOL GetMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax)
-{
-    for (;;)
-    {
-        auto it = FindMessage(hWnd, wMsgFilterMin, wMsgFilterMax);
-        if (it != t_queue.messages.end())
-        {
-            *lpMsg = it->msg;
-            t_queue.messages.erase(it);
-            LogMessageCall(sim::CallKind::GetMessage, lpMsg->message, 0);
-            return TRUE;
-        }
-        if (t_queue.bQuit)
-        {
-            *lpMsg = QuitMessage();
-            t_queue.bQuit = false;
-            LogMessageCall(sim::CallKind::GetMessage, WM_QUIT, 0);
-            return FALSE;
-        }
-        DWORD dwNow = CurrentTick();
-        bool bFound = false;
-        DWORD dwWait = 0;
-        for (const QueuedMessage& queued : t_queue.messages)
-        {
-            if (!Matches(queued.msg, hWnd, wMsgFilterMin, wMsgFilterMax))
-                continue;
-            DWORD dwLeft = queued.dwDelay - (dwNow - queued.dwPostedAt);
-            if (!bFound || dwLeft < dwWait)
-                dwWait = dwLeft;
-            bFound = true;
-        }
-        if (!bFound)
-        {
-            LogMessageCall(sim::CallKind::GetMessage, 0, 0);
-            return -1;
-        }
-        sim::AdvanceTickCount(dwWait);
-    }
-}
-
 BOOL TranslateMessage(const MSG* lpMsg)
 {
     LogMessageCall(sim::CallKind::TranslateMessage, lpMsg->message, 0);

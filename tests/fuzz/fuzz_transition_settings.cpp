@@ -1,5 +1,7 @@
-// libFuzzer target: any byte string is a settings text; the result is in range and the text untouched.
+// libFuzzer target: any byte string is a settings text; the result is in range and the text
+// untouched.
 #include "settings_text/transition_settings.h"
+#include "tests/native/settings_text_size.h"
 
 #include <cstdint>
 #include <cstdlib>

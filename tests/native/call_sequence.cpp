@@ -23,8 +23,6 @@ const char* KindName(sim::CallKind kind)
         return "GetTickCount";
     case sim::CallKind::PeekMessage:
         return "PeekMessage";
-    case sim::CallKind::GetMessage:
-        return "GetMessage";
     case sim::CallKind::TranslateMessage:
         return "TranslateMessage";
     case sim::CallKind::DispatchMessage:
@@ -45,7 +43,6 @@ unsigned LoggedFields(sim::CallKind kind)
         return kValue;
     case sim::CallKind::PeekMessage:
         return kValue | kMessage;
-    case sim::CallKind::GetMessage:
     case sim::CallKind::TranslateMessage:
     case sim::CallKind::DispatchMessage:
         return kMessage;
@@ -67,8 +64,8 @@ std::string Describe(const ExpectedCall& call)
     {
         if (call.uFields & kValue)
             os << "("
-               << (call.dwValue == PM_NOREMOVE ? std::string("PM_NOREMOVE")
-                                               : std::to_string(call.dwValue))
+               << (call.dwValue == PM_REMOVE ? std::string("PM_REMOVE")
+                                             : std::to_string(call.dwValue))
                << ")";
     }
     else if (call.kind == sim::CallKind::Sleep && (call.uFields & kValue))
@@ -242,7 +239,8 @@ CCallSequence& CCallSequence::ThenIdleChecks(DWORD dwFrom, DWORD dwSleeps)
 {
     for (DWORD n = 0; n < dwSleeps; ++n)
     {
-        const ExpectedCall check[] = {TickRead(dwFrom + n), PeekSees(0), SleepFor(1), EndOfCalls()};
+        const ExpectedCall check[] = {TickRead(dwFrom + n), NothingWaiting(), SleepFor(1),
+                                      EndOfCalls()};
         Then(check);
     }
     return Then(TickRead(dwFrom + dwSleeps));

@@ -49,14 +49,14 @@ constexpr ExpectedCall SleepFor(DWORD dwMilliseconds)
 {
     return {sim::CallKind::Sleep, kValue, 0, dwMilliseconds};
 }
-// A look that leaves the message in the queue; 0 for an empty queue.
-constexpr ExpectedCall PeekSees(UINT message)
-{
-    return {sim::CallKind::PeekMessage, kValue | kMessage, message, PM_NOREMOVE};
-}
+// A look that takes the message from the queue in the same call.
 constexpr ExpectedCall Taken(UINT message)
 {
-    return {sim::CallKind::GetMessage, kMessage, message, 0};
+    return {sim::CallKind::PeekMessage, kValue | kMessage, message, PM_REMOVE};
+}
+constexpr ExpectedCall NothingWaiting()
+{
+    return Taken(0);
 }
 constexpr ExpectedCall Translated(UINT message)
 {

@@ -1,5 +1,8 @@
-// The generator in a process that had no thread-local storage slot left for it: its state is then
-// one value that every thread shares, and the draws still follow the run-time's recurrence.
+// The generator and the count of running transitions in a process that had no thread-local
+// storage slot left for them: the generator's state is then one value that every thread shares,
+// and the draws still follow the run-time's recurrence; a thread's end takes nothing from the
+// count.
+#include "dissolve/abort_flag.h"
 #include "dissolve/dissolve_random.h"
 #include "tests/oracle/reference_steps.h"
 
@@ -12,8 +15,8 @@
 namespace
 {
 
-// Constructed before the objects of the default order, the generator's slot among them, so the
-// stand-in refuses that slot.
+// Constructed before the objects of the default order, the slots among them, so the stand-in
+// refuses those slots.
 struct CNoTlsSlotsLeft
 {
     CNoTlsSlotsLeft()
@@ -59,6 +62,20 @@ TEST(DissolveRandomWithoutTlsTest, EveryThreadSharesTheOneState)
     thread.join();
     EXPECT_EQ(18467, nOther) << "expected another thread to go on from this one's state";
     EXPECT_EQ(6334, DrawDissolveRandom()) << "expected the state the other thread left";
+}
+
+// With no slot per thread, nothing tells which thread runs what: a thread's end must not take a
+// transition that still runs out of the count, or the next one would undo a click.
+TEST(DissolveRandomWithoutTlsTest, ThreadEndTakesNothingFromTheCount)
+{
+    CRunningTransition running;
+    std::thread ending([] { ForgetTransitionsOfEndingThread(); });
+    ending.join();
+    CutTransitionsShort();
+    {
+        CRunningTransition nested;
+    }
+    EXPECT_EQ(FALSE, ShouldContinueTransition()) << "the click was undone";
 }
 
 } // namespace

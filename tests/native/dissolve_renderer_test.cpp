@@ -11,6 +11,7 @@
 #include <chrono>
 #include <climits>
 #include <future>
+#include <new>
 #include <thread>
 
 namespace
@@ -143,13 +144,23 @@ TEST_F(DissolveRendererTest, CopiesTheGridClippedAndOffset)
     }
 }
 
-TEST_F(DissolveRendererTest, NegativeSizeBuildsNothing)
+// A side that covers no block, however long the other: nothing asked of the heap, no call made.
+TEST_F(DissolveRendererTest, EmptyOrNegativeSizeBuildsNothing)
 {
-    long nBefore = sim::CountAllocationRequests();
-    Transition(-7, 700, "7,1");
-    Transition(700, -7, "7,1");
-    EXPECT_EQ(nBefore, sim::CountAllocationRequests());
-    EXPECT_TRUE(sim::GetLog().empty());
+    struct EmptyCase
+    {
+        int nWidth, nHeight;
+    };
+    const EmptyCase kCases[] = {{-7, 700}, {700, -7}, {0, INT_MAX}, {INT_MAX, 0}, {INT_MIN, 4}};
+    for (const EmptyCase& c : kCases)
+    {
+        SCOPED_TRACE(testing::Message() << c.nWidth << "x" << c.nHeight);
+        sim::ClearLog();
+        long nBefore = sim::CountAllocationRequests();
+        Transition(c.nWidth, c.nHeight, "4,1");
+        EXPECT_EQ(nBefore, sim::CountAllocationRequests());
+        EXPECT_TRUE(sim::GetLog().empty());
+    }
 }
 
 // Seeded with 1, the draws 41, 18467, 6334, 26500, 19169, 15724 remove positions 5, 2, 2, 1, 1,
@@ -315,7 +326,7 @@ TEST_F(DissolveRendererTest, AbortInKthWaitLeavesHundredTimesKCopies)
         for (int nWait = 1; nWait < c.nWait; ++nWait, dwWait += 4)
             expected.Then(AnyCopy(), 100).ThenEmptyWait(dwWait, 4);
         expected.Then(AnyCopy(), 100).Then(TickRead(dwWait)).ThenIdleChecks(dwWait, 2);
-        expected.Then(PeekSees(c.message)).Then(Taken(c.message)).ThenIdleChecks(dwWait + 2, 2);
+        expected.Then(Taken(c.message)).ThenIdleChecks(dwWait + 2, 2);
         std::string strCase =
             "message " + std::to_string(c.message) + " in wait " + std::to_string(c.nWait);
         EXPECT_TRUE(CallLogMatches(strCase.c_str(), expected.Calls()));
@@ -463,7 +474,7 @@ LRESULT CALLBACK StartNestedTransition(HWND, UINT message, WPARAM, LPARAM)
 {
     if (message == WM_USER)
     {
-        EXPECT_EQ(1, g_lTransitionState & kRunningTransitionsMask);
+        EXPECT_EQ(100u, LoggedCopies(kDest, false).size()) << "not nested in the first wait";
         Transition(160, 100, "4,3", 0, 0, kNestedDest);
     }
     return 0;
@@ -489,7 +500,7 @@ TEST_F(DissolveRendererTest, NestedTransitionSharesTheAbortFlag)
         SCOPED_TRACE(c.pszName);
         sim::ClearLog();
         sim::ResetQueue();
-        g_lTransitionState = 0;
+        RearmTransitions();
         HWND hwnd = sim::CreateTestWindow(StartNestedTransition);
         DWORD dwStart = sim::ReadTickCount();
         sim::PostMessageAtTick(dwStart + c.dwNestedAt, hwnd, WM_USER, 0, 0);
@@ -498,7 +509,7 @@ TEST_F(DissolveRendererTest, NestedTransitionSharesTheAbortFlag)
         EXPECT_EQ(c.nOuterCopies, LoggedCopies(kDest, false).size());
         EXPECT_EQ(c.nNestedCopies, LoggedCopies(kNestedDest, false).size());
         EXPECT_EQ(FALSE, ShouldContinueTransition());
-        EXPECT_EQ(0, g_lTransitionState & kRunningTransitionsMask);
+        EXPECT_TRUE(NoTransitionRuns());
         EXPECT_EQ(dwStart + c.dwTicks, sim::ReadTickCount());
         sim::DestroyTestWindow(hwnd);
     }
@@ -555,7 +566,7 @@ TEST_F(DissolveRendererTest, CallWhileAnotherThreadRunsKeepsTheClearedFlag)
     other.join();
     g_pHeld = nullptr;
     ASSERT_TRUE(bEntered) << "the other thread's transition never reached its wait";
-    EXPECT_EQ(0, g_lTransitionState & kRunningTransitionsMask);
+    EXPECT_TRUE(NoTransitionRuns());
 
     sim::ClearLog();
     Transition(160, 100, "4,0");
@@ -592,11 +603,46 @@ TEST_F(DissolveRendererTest, ClickOnAnotherThreadRightAfterTheCountInIsKept)
     EXPECT_EQ(100u, nOtherCopies) << "the other thread's transition, clicked in its first wait";
     EXPECT_EQ(0u, LoggedCopies(kDest, false).size()) << "the click was undone by the re-arm";
     EXPECT_EQ(FALSE, ShouldContinueTransition());
-    EXPECT_EQ(0, g_lTransitionState & kRunningTransitionsMask);
+    EXPECT_TRUE(NoTransitionRuns());
 
     sim::ClearLog();
     Transition(160, 100, "4,0");
     EXPECT_EQ(1000u, LoggedCopies(kDest, false).size()) << "the next call";
+}
+
+// A thread that ends inside its transitions (ExitThread from a window procedure during a pause)
+// never runs their ends; the module's thread detach takes them out of the count, so that the next
+// transition after a click plays in full again. Another thread's end takes nothing from this one.
+TEST_F(DissolveRendererTest, ThreadEndedInsideTransitionsNoLongerCountsThem)
+{
+    HWND hwnd = sim::CreateTestWindow(nullptr);
+    std::thread ending(
+        []
+        {
+            // A transition and one nested in it, whose frames the thread leaves for good.
+            alignas(CRunningTransition) unsigned char frames[2][sizeof(CRunningTransition)];
+            new (frames[0]) CRunningTransition;
+            new (frames[1]) CRunningTransition;
+            ForgetTransitionsOfEndingThread();
+        });
+    ending.join();
+    PostMessageA(hwnd, WM_LBUTTONDOWN, 0, 0);
+    Transition(160, 100, "4,3");
+    EXPECT_EQ(100u, LoggedCopies().size()) << "the transition the click cut short";
+    sim::ClearLog();
+    Transition(160, 100, "4,0");
+    EXPECT_EQ(1000u, LoggedCopies().size()) << "the next one, with none running";
+
+    {
+        CRunningTransition running;
+        std::thread other([] { ForgetTransitionsOfEndingThread(); });
+        other.join();
+        CutTransitionsShort();
+        sim::ClearLog();
+        Transition(160, 100, "4,0");
+        EXPECT_EQ(0u, LoggedCopies().size()) << "re-armed while this thread's transition runs";
+    }
+    sim::DestroyTestWindow(hwnd);
 }
 
 // Every allocation of a call, the list's storage, the records and the index, failing in turn:
@@ -646,7 +692,7 @@ TEST_F(DissolveRendererTest, RequestsLargerThanTheHeapGivesCopyNothing)
         size_t cbLimit;      // the largest request the heap gives
         long nRequests;      // requests made, the refused one the last
     };
-    // The list holds a pointer per block; a records block holds up to 4,096 records.
+    // The list holds a pointer per block; in a grid this small a records block holds up to 4,096.
     const LimitCase kCases[] = {
         {"62,500 entries: the list", 1000, 1000, 62500 * sizeof(void*) - 1, 1},
         {"1,000 records in one block", 400, 40, 1000 * sizeof(void*) + 64, 2},
@@ -668,9 +714,11 @@ TEST_F(DissolveRendererTest, RequestsLargerThanTheHeapGivesCopyNothing)
 
 // The list's pointers and the records of a grid that needs more than the 2 GB of a 32-bit
 // process are never asked for; one that just fits is (one row of blocks of 4, so the count is
-// exact). The heap here refuses the list, so the fitting grid costs one request.
+// exact), in an address space of 4 GB, as a 32-bit process may have on 64-bit Windows. The heap
+// here refuses the list, so the fitting grid costs one request.
 TEST_F(DissolveRendererTest, GridPastTwoGigabytesAsksTheHeapForNothing)
 {
+    sim::SetFreeAddressRanges({static_cast<size_t>(4) << 30});
     const int64_t nMostBlocks =
         (int64_t{1} << 31) / static_cast<int64_t>(sizeof(CObject*) + sizeof(CDissolveBlock));
     struct LimitCase
@@ -692,6 +740,60 @@ TEST_F(DissolveRendererTest, GridPastTwoGigabytesAsksTheHeapForNothing)
         Transition(static_cast<int>(c.nBlocks * 4), 4, "4,1");
         EXPECT_EQ(c.nRequests, sim::CountAllocationRequests() - nBefore);
         EXPECT_TRUE(sim::GetLog().empty()) << "copied or waited";
+    }
+}
+
+// Whether a large grid's memory could be had is found out from the address space before the heap
+// is asked: the free ranges' sum first, then a reservation of each heap block the call will ask
+// for, the largest first. A grid that cannot be had takes nothing, and every reservation made to
+// find out is released. The heap here refuses blocks over 1 MB, so a grid that could be had stops
+// at its list.
+TEST_F(DissolveRendererTest, GridThatCannotBeHadAsksTheHeapForNothing)
+{
+    const size_t kMB = static_cast<size_t>(1) << 20;
+    struct SpaceCase
+    {
+        const char* pszName;
+        int nWidth, nHeight;
+        const char* pszSettings;
+        std::vector<size_t> freeRanges;
+        long nReservations; // asked for, the refused one included
+        bool bAsksHeap;
+    };
+    // 8192x8192 b4: 4.2 million blocks; natively, with 8-byte pointers, about 137 MB as reserved:
+    // a list of 32.1 MB, 16 blocks of records of 6.1 MB and an index of 1.1 MB.
+    const SpaceCase kCases[] = {
+        {"8192x8192 b4 in 2 GB: each of the 18 blocks", 8192, 8192, "4,0", {2048 * kMB}, 18, true},
+        {"8192x8192 b4 in 200 ranges of 1 MB: the list, the largest, is refused", 8192, 8192, "4,0",
+         std::vector<size_t>(200, kMB), 1, false},
+        {"8192x8192 b4: the list and 15 of the 16 blocks of records fit",
+         8192,
+         8192,
+         "4,0",
+         {40 * kMB, 85 * kMB, 5 * kMB, 5 * kMB, 5 * kMB, 5 * kMB},
+         17,
+         false},
+        {"8192x8192 b4 in 100 MB: less than its sum", 8192, 8192, "4,0", {100 * kMB}, 0, false},
+        {"37836x37836 b4: 2.1 GB", 37836, 37836, "4,0", {2048 * kMB}, 0, false},
+        {"INT_MAXx3600 b300: 2.1 GB", INT_MAX, 3600, "300,0", {2048 * kMB}, 0, false},
+        {"160x100 b4: under 16 MB, not asked", 160, 100, "4,0", {kMB}, 0, true},
+    };
+    sim::SetAllocationLimit(kMB);
+    for (const SpaceCase& c : kCases)
+    {
+        SCOPED_TRACE(c.pszName);
+        sim::ClearLog();
+        sim::SetFreeAddressRanges(c.freeRanges);
+        const long nReservations = sim::CountReservationRequests();
+        const long nRequests = sim::CountAllocationRequests();
+        Transition(c.nWidth, c.nHeight, c.pszSettings);
+        EXPECT_EQ(c.nReservations, sim::CountReservationRequests() - nReservations);
+        EXPECT_EQ(0, sim::CountLiveReservations()) << "reservations left";
+        EXPECT_EQ(c.bAsksHeap, sim::CountAllocationRequests() > nRequests);
+        if (!c.bAsksHeap)
+        {
+            EXPECT_TRUE(sim::GetLog().empty()) << "copied or waited";
+        }
     }
 }
 

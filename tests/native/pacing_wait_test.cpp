@@ -108,8 +108,8 @@ TEST_F(PacingWaitTest, OneMessagePerClockCheck)
     expected.Then(TickRead(1000));
     for (DWORD dwTick = 1000; dwTick <= 1005; ++dwTick)
     {
-        const ExpectedCall kHandled[] = {TickRead(dwTick),    PeekSees(WM_USER),   Taken(WM_USER),
-                                         Translated(WM_USER), Dispatched(WM_USER), EndOfCalls()};
+        const ExpectedCall kHandled[] = {TickRead(dwTick), Taken(WM_USER), Translated(WM_USER),
+                                         Dispatched(WM_USER), EndOfCalls()};
         expected.Then(kHandled);
     }
     expected.Then(TickRead(1006));
@@ -125,8 +125,8 @@ TEST_F(PacingWaitTest, LongDispatchEndsTheWaitAtTheNextCheck)
     PostMessageA(m_hwnd, WM_USER + 1, 0, 0);
     WaitAndPumpMessages(10);
     const ExpectedCall kOneDispatch[] = {
-        TickRead(1000),      TickRead(1000),      PeekSees(WM_USER), Taken(WM_USER),
-        Translated(WM_USER), Dispatched(WM_USER), TickRead(6000),    EndOfCalls(),
+        TickRead(1000),      TickRead(1000), Taken(WM_USER), Translated(WM_USER),
+        Dispatched(WM_USER), TickRead(6000), EndOfCalls(),
     };
     EXPECT_TRUE(CallLogMatches("a dispatch of 5,000 ms", kOneDispatch));
     EXPECT_EQ(1u, s_received.size());
@@ -176,14 +176,14 @@ TEST_F(PacingWaitTest, SwallowsTheInputSetAndClearsTheFlagOnClickOrSpace)
         SCOPED_TRACE(c.pszName);
         sim::ClearLog();
         s_received.clear();
-        g_lTransitionState = 0;
+        RearmTransitions();
         const DWORD dwStart = sim::ReadTickCount();
         PostMessageA(m_hwnd, c.message, c.wParam, 0);
         WaitAndPumpMessages(2);
         // Taken at the first check; the wait then runs to its end either way: 3 ms idle.
         CCallSequence expected;
-        const ExpectedCall kTaken[] = {TickRead(dwStart), TickRead(dwStart), PeekSees(c.message),
-                                       Taken(c.message), EndOfCalls()};
+        const ExpectedCall kTaken[] = {TickRead(dwStart), TickRead(dwStart), Taken(c.message),
+                                       EndOfCalls()};
         expected.Then(kTaken);
         if (!c.bDropped)
             expected.Then(Translated(c.message)).Then(Dispatched(c.message));
@@ -202,10 +202,9 @@ TEST_F(PacingWaitTest, SpaceUpAfterSpaceDownStillReachesTheHost)
     PostMessageA(m_hwnd, WM_KEYUP, VK_SPACE, 0);
     WaitAndPumpMessages(3);
     const ExpectedCall kTakenInTurn[] = {
-        TickRead(1000),     TickRead(1000),       PeekSees(WM_KEYDOWN), Taken(WM_KEYDOWN),
-        TickRead(1000),     PeekSees(WM_KEYDOWN), Taken(WM_KEYDOWN),    TickRead(1000),
-        PeekSees(WM_KEYUP), Taken(WM_KEYUP),      Translated(WM_KEYUP), Dispatched(WM_KEYUP),
-        EndOfCalls(),
+        TickRead(1000),       TickRead(1000), Taken(WM_KEYDOWN), TickRead(1000),
+        Taken(WM_KEYDOWN),    TickRead(1000), Taken(WM_KEYUP),   Translated(WM_KEYUP),
+        Dispatched(WM_KEYUP), EndOfCalls(),
     };
     EXPECT_TRUE(CallLogMatches("space down, repeated, up",
                                CCallSequence().Then(kTakenInTurn).ThenIdleChecks(1000, 4).Calls()));
@@ -241,12 +240,12 @@ TEST_F(PacingWaitTest, QuitEndsTheWaitAndIsPostedAgain)
         expected.Then(TickRead(dwStart)).Then(TickRead(dwStart));
         if (c.bMessageBefore)
         {
-            const ExpectedCall kDispatched[] = {PeekSees(WM_USER),   Taken(WM_USER),
-                                                Translated(WM_USER), Dispatched(WM_USER),
-                                                TickRead(dwStart),   EndOfCalls()};
+            const ExpectedCall kDispatched[] = {Taken(WM_USER), Translated(WM_USER),
+                                                Dispatched(WM_USER), TickRead(dwStart),
+                                                EndOfCalls()};
             expected.Then(kDispatched);
         }
-        expected.Then(PeekSees(WM_QUIT)).Then(Taken(WM_QUIT));
+        expected.Then(Taken(WM_QUIT));
         EXPECT_TRUE(CallLogMatches(strCase.c_str(), expected.Calls()));
         EXPECT_EQ(dwStart, sim::ReadTickCount()) << "the wait went on";
         int nExitCode = 12345;

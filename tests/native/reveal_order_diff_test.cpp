@@ -65,7 +65,7 @@ std::vector<sim::Call> RunLogged(PFN_TRANSITION pfnTransition, const DiffCase& c
     sim::ResetQueue();
     sim::SetTickCount(5000);
     sim::SetCalendarTime(dwSeed);
-    g_lTransitionState = 0;
+    RearmTransitions();
     if (c.dwNestedAfter != 0)
         sim::PostMessageAtTick(5000 + c.dwNestedAfter, hwnd, WM_USER, 0, 0);
     if (c.dwClickAfter != 0)

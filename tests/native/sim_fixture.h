@@ -8,6 +8,21 @@
 
 #include <vector>
 
+// Undoes a click an earlier case left, as any transition does that starts while none runs.
+inline void RearmTransitions()
+{
+    CRunningTransition rearm;
+}
+
+// True when no transition counts as running: one that starts now undoes a click. Leaves the
+// effect re-armed then.
+inline bool NoTransitionRuns()
+{
+    CutTransitionsShort();
+    RearmTransitions();
+    return ShouldContinueTransition() == TRUE;
+}
+
 class SimTest : public ::testing::Test
 {
   protected:
@@ -20,7 +35,8 @@ class SimTest : public ::testing::Test
         sim::SetCalendarTime(1);
         sim::FailAllocationAfter(0);
         sim::SetAllocationLimit(sim::kDefaultAllocationLimit);
-        g_lTransitionState = 0;
+        sim::SetFreeAddressRanges({sim::kDefaultFreeAddressSpace});
+        RearmTransitions();
         m_nLiveAtStart = sim::CountLiveAllocations();
     }
 
@@ -30,6 +46,9 @@ class SimTest : public ::testing::Test
         sim::FailAllocationAfter(0);
         sim::SetAllocationLimit(sim::kDefaultAllocationLimit);
         EXPECT_EQ(m_nLiveAtStart, sim::CountLiveAllocations()) << "heap blocks left behind";
+        EXPECT_EQ(0, sim::CountLiveReservations()) << "reservations left behind";
+        EXPECT_TRUE(NoTransitionRuns()) << "transitions still counted as running";
+        sim::SetFreeAddressRanges({sim::kDefaultFreeAddressSpace});
     }
 
     long m_nLiveAtStart = 0;

@@ -1,5 +1,6 @@
 // Reading and writing the settings text; built natively and for Windows alike.
 #include "settings_text/transition_settings.h"
+#include "tests/native/settings_text_size.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +46,10 @@ const ReadCase kReadCases[] = {
     {"limits", "4,0", 4, 0},
     {"upper limits", "300,100", 300, 100},
     {"all white space kinds", "\t\n\v\f\r 9,\r\n5", 9, 5},
-    {"byte 0x85 is no space", "\x85" "9,5", 4, 5},
+    {"byte 0x85 is no space",
+     "\x85"
+     "9,5",
+     4, 5},
     {"double sign", "+-9,--5", 4, 0},
     {"leading zeros", "007,010", 7, 10},
 };

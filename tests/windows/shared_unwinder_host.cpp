@@ -3,7 +3,7 @@
 //
 // shared_unwinder_host.exe FOLDER CASE
 //   FOLDER: the folder beside this program holding the DLL, or "-" to load none.
-//   CASE: count | list-size | records | list-refused | index-refused
+//   CASE: count | list-size | records | list-refused | records-refused | index-refused
 #include "tests/windows/support/dib_surface.h"
 #include "tests/windows/support/module_heap_counter.h"
 #include "tests/windows/support/plugin_library.h"
@@ -37,9 +37,10 @@ void Say(const char* pszFormat, ...)
 
 enum class ERefuse
 {
-    kNone,  // the heap itself decides
-    kFirst, // the first request of the call
-    kLast,  // the last one a full call makes
+    kNone,   // the heap itself decides
+    kFirst,  // the first request of the call
+    kSecond, // the second: the first block of records
+    kLast,   // the last one a full call makes
 };
 
 struct Case
@@ -52,11 +53,12 @@ struct Case
 
 // name, size, settings, which request is refused
 const Case kCases[] = {
-    {"count", INT_MAX, INT_MAX, "4,0", ERefuse::kNone},   // blocks beyond 32 bits
-    {"list-size", 131072, 131072, "4,0", ERefuse::kNone}, // 2^30 entries: 2^32 bytes
-    {"records", 37836, 37836, "4,0", ERefuse::kNone},     // 24 bytes a block, just under 2 GB
-    {"list-refused", 400, 400, "4,0", ERefuse::kFirst},   // the list's storage
-    {"index-refused", 400, 400, "4,0", ERefuse::kLast},   // after the list and the records
+    {"count", INT_MAX, INT_MAX, "4,0", ERefuse::kNone},     // blocks beyond 32 bits
+    {"list-size", 131072, 131072, "4,0", ERefuse::kNone},   // 2^30 entries: 2^32 bytes
+    {"records", 37836, 37836, "4,0", ERefuse::kNone},       // just under 2 GB: more than is free
+    {"list-refused", 400, 400, "4,0", ERefuse::kFirst},     // the list's storage
+    {"records-refused", 400, 400, "4,0", ERefuse::kSecond}, // after the list
+    {"index-refused", 400, 400, "4,0", ERefuse::kLast},     // after the list and the records
 };
 
 const Case* FindCase(const char* pszName)
@@ -109,6 +111,8 @@ int RunCase(const CPluginLibrary& library, const Case& c)
     LONG nRefuse = 0;
     if (c.refuse == ERefuse::kFirst)
         nRefuse = 1;
+    if (c.refuse == ERefuse::kSecond)
+        nRefuse = 2;
     if (c.refuse == ERefuse::kLast)
     {
         // The same call in full first, to learn how many requests it makes.

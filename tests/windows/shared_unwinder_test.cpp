@@ -11,8 +11,8 @@
 namespace
 {
 
-// The records case takes near 2 GB before it fails.
-const DWORD kChildDeadline = 120000;
+// A case takes well under a second; a child that hangs is stopped.
+const DWORD kChildDeadline = 30000;
 const DWORD kPipeSize = 65536;
 
 struct ChildResult
@@ -133,8 +133,9 @@ struct FailureCase
 const FailureCase kCases[] = {
     {"count", "2147483647x2147483647 \"4,0\"", 0, "under 1 GiB"}, // asks for nothing
     {"list-size", "131072x131072 \"4,0\"", 0, "under 1 GiB"},     // asks for nothing
-    {"records", "37836x37836 \"4,0\"", 1, "1 GiB or more"},       // the address space ends
+    {"records", "37836x37836 \"4,0\"", 0, "under 1 GiB"},         // more than is free: nothing
     {"list-refused", "400x400 \"4,0\"", 1, "under 1 GiB"},        // the first request
+    {"records-refused", "400x400 \"4,0\"", 1, "under 1 GiB"},     // the first block of records
     {"index-refused", "400x400 \"4,0\"", 1, "under 1 GiB"},       // the last request
 };
 

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -366,6 +367,228 @@ TEST_F(TransitionTest, TransitionOnAnotherThreadDoesNotUndoAClick)
         << "the next call" << SavedSurface(m_dest, "next call");
 }
 
+// A host whose window procedure ends its thread during a pause: the transition running there
+// never returns.
+const char kEndingThreadClass[] = "DissolveEndingThread";
+
+LRESULT CALLBACK EndThreadOnUser(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_USER)
+        ExitThread(0);
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+struct EndingThreadCall
+{
+    PFN_KVPLG_TRANSITION_DOPAGETRANSITION pfnTransition;
+    HDC hdcDest;
+    HDC hdcSource;
+    bool bReturned;
+};
+
+DWORD WINAPI RunTransitionThatEndsItsThread(LPVOID pParam)
+{
+    EndingThreadCall* pCall = static_cast<EndingThreadCall*>(pParam);
+    HWND hwnd = CreateWindowExA(0, kEndingThreadClass, "", WS_OVERLAPPED, 0, 0, 10, 10, nullptr,
+                                nullptr, GetModuleHandleA(nullptr), nullptr);
+    if (hwnd == nullptr || !PostMessageA(hwnd, WM_USER, 0, 0))
+        return 1;
+    char szSettings[] = "7,5";
+    pCall->pfnTransition(pCall->hdcDest, pCall->hdcSource, 140, 70, 0, 0, 0, szSettings);
+    pCall->bReturned = true;
+    return 2;
+}
+
+// ExitThread from a window procedure during a pause: the transitions that thread ran no longer
+// count as running once it has ended, so after a click the next transition plays in full again.
+TEST_F(TransitionTest, ThreadEndedInsideATransitionDoesNotDisableTheEffect)
+{
+    ASSERT_EQ(0u, RegisterProgramWindowClass(kEndingThreadClass, EndThreadOnUser))
+        << "the window class was refused";
+    EndingThreadCall call = {m_pfnTransition, m_dest.Dc(), m_source.Dc(), false};
+    HANDLE hThread = CreateThread(nullptr, 0, RunTransitionThatEndsItsThread, &call, 0, nullptr);
+    ASSERT_NE(nullptr, hThread);
+    const DWORD dwWait = WaitForSingleObject(hThread, 10000);
+    DWORD dwExitCode = 0xFFFFFFFF;
+    GetExitCodeThread(hThread, &dwExitCode);
+    CloseHandle(hThread);
+    ASSERT_EQ(WAIT_OBJECT_0, dwWait) << "the thread did not end";
+    ASSERT_EQ(0u, dwExitCode) << "expected the thread to end in its window procedure, exit code "
+                              << dwExitCode << (call.bReturned ? ": the call returned" : "");
+
+    struct Step
+    {
+        const char* pszName;
+        bool bClick;
+        int nCopied; // of the 200 blocks
+    };
+    const Step kSteps[] = {
+        {"cut short by a click", true, 100},
+        {"the next one, with none running", false, 200},
+    };
+    for (const Step& step : kSteps)
+    {
+        SCOPED_TRACE(step.pszName);
+        m_dest.Fill(kUntouched);
+        if (step.bClick)
+        {
+            ASSERT_TRUE(PostMessageA(m_hwnd, WM_LBUTTONDOWN, 0, 0));
+        }
+        Transition(140, 70, 0, 0, "7,5");
+        bool bRestUntouched = false;
+        EXPECT_EQ(step.nCopied, CountCopiedBlocks(140, 70, 7, &bRestUntouched))
+            << SavedSurface(m_dest, step.pszName);
+    }
+}
+
+// A host that drops input in a hook, as such hooks are usually written: nonzero for HC_ACTION, when
+// the message is being taken from the queue. The transition runs on a thread of its own, with a
+// window under the cursor and the keyboard focus, while this thread keeps making the input.
+LONG g_nInputDropped = 0;
+
+LRESULT CALLBACK DropTakenInput(int nCode, WPARAM wParam, LPARAM lParam)
+{
+    if (nCode == HC_ACTION)
+    {
+        InterlockedIncrement(&g_nInputDropped);
+        return 1;
+    }
+    return CallNextHookEx(nullptr, nCode, wParam, lParam);
+}
+
+struct HookedTransition
+{
+    PFN_KVPLG_TRANSITION_DOPAGETRANSITION pfnTransition;
+    HDC hdcDest;
+    HDC hdcSource;
+    int nHookType;
+    HANDLE hReady;    // set once the window and the hook are in place
+    HANDLE hReturned; // set when the call returns
+    bool bHooked;
+};
+
+const int kHookedWidth = 280; // 400 blocks of 7: four pauses
+const int kHookedHeight = 70;
+const char kHookedClass[] = "DissolveHookedHost";
+
+LRESULT CALLBACK HookedHostWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+DWORD WINAPI RunHookedTransition(LPVOID pParam)
+{
+    HookedTransition* pCall = static_cast<HookedTransition*>(pParam);
+    HWND hwnd = CreateWindowExA(0, kHookedClass, "", WS_POPUP | WS_VISIBLE, 0, 0, 200, 200, nullptr,
+                                nullptr, GetModuleHandleA(nullptr), nullptr);
+    HHOOK hHook =
+        SetWindowsHookExA(pCall->nHookType, DropTakenInput, nullptr, GetCurrentThreadId());
+    pCall->bHooked = hwnd != nullptr && hHook != nullptr;
+    if (hwnd != nullptr && pCall->nHookType == WH_KEYBOARD)
+    {
+        SetForegroundWindow(hwnd);
+        SetFocus(hwnd);
+    }
+    SetEvent(pCall->hReady);
+    if (pCall->bHooked)
+    {
+        char szSettings[] = "7,10";
+        pCall->pfnTransition(pCall->hdcDest, pCall->hdcSource, kHookedWidth, kHookedHeight, 0, 0, 0,
+                             szSettings);
+    }
+    SetEvent(pCall->hReturned);
+    if (hHook != nullptr)
+        UnhookWindowsHookEx(hHook);
+    if (hwnd != nullptr)
+        DestroyWindow(hwnd);
+    return 0;
+}
+
+// One event of the input the hook drops: the mouse moved a pixel, or a key (not the space bar)
+// pressed or released.
+void MakeInput(int nHookType, UINT uEvent)
+{
+    INPUT input = {};
+    if (nHookType == WH_MOUSE)
+    {
+        input.type = INPUT_MOUSE;
+        input.mi.dx = (uEvent % 2 == 0) ? 1 : -1;
+        input.mi.dwFlags = MOUSEEVENTF_MOVE;
+    }
+    else
+    {
+        input.type = INPUT_KEYBOARD;
+        input.ki.wVk = 'A';
+        input.ki.dwFlags = (uEvent % 2 == 0) ? 0 : KEYEVENTF_KEYUP;
+    }
+    SendInput(1, &input, sizeof(input));
+}
+
+// A pause takes each message in one call: a hook that drops input as it is taken cannot leave it
+// waiting for the next message, however much input keeps coming.
+TEST_F(TransitionTest, HookThatDropsTakenInputDoesNotHoldThePause)
+{
+    struct HookCase
+    {
+        const char* pszName;
+        int nHookType;
+    };
+    const HookCase kCases[] = {
+        {"WH_MOUSE, the mouse moving", WH_MOUSE},
+        {"WH_KEYBOARD, a key pressed and released", WH_KEYBOARD},
+    };
+    // The four pauses take about 50 ms.
+    const DWORD kDeadlineMs = 3000;
+    ASSERT_EQ(0u, RegisterProgramWindowClass(kHookedClass, HookedHostWndProc))
+        << "the window class was refused";
+    for (const HookCase& c : kCases)
+    {
+        SCOPED_TRACE(c.pszName);
+        m_dest.Fill(kUntouched);
+        g_nInputDropped = 0;
+        HookedTransition call = {m_pfnTransition,
+                                 m_dest.Dc(),
+                                 m_source.Dc(),
+                                 c.nHookType,
+                                 CreateEventA(nullptr, TRUE, FALSE, nullptr),
+                                 CreateEventA(nullptr, TRUE, FALSE, nullptr),
+                                 false};
+        ASSERT_TRUE(call.hReady != nullptr && call.hReturned != nullptr);
+        SetCursorPos(100, 100);
+        DWORD dwThreadId = 0;
+        HANDLE hThread = CreateThread(nullptr, 0, RunHookedTransition, &call, 0, &dwThreadId);
+        ASSERT_NE(nullptr, hThread);
+        WaitForSingleObject(call.hReady, 5000);
+
+        const DWORD dwStart = GetTickCount();
+        UINT uEvent = 0;
+        bool bReturned = false;
+        while (!bReturned && GetTickCount() - dwStart < kDeadlineMs)
+        {
+            MakeInput(c.nHookType, uEvent++);
+            bReturned = WaitForSingleObject(call.hReturned, 1) == WAIT_OBJECT_0;
+        }
+        const DWORD dwTook = GetTickCount() - dwStart;
+        // No key left down; a pause held in its wait for a message is let go, so the case ends.
+        if (c.nHookType == WH_KEYBOARD && uEvent % 2 == 1)
+            MakeInput(c.nHookType, uEvent);
+        while (WaitForSingleObject(hThread, 10) == WAIT_TIMEOUT && GetTickCount() - dwStart < 20000)
+            PostThreadMessageA(dwThreadId, WM_USER, 0, 0);
+        CloseHandle(hThread);
+        CloseHandle(call.hReady);
+        CloseHandle(call.hReturned);
+
+        ASSERT_TRUE(call.bHooked) << "the window or the hook could not be made";
+        EXPECT_TRUE(bReturned) << "expected the call to return within " << kDeadlineMs
+                               << " ms, got still running after " << dwTook << " ms";
+        EXPECT_GT(g_nInputDropped, 0) << "the hook dropped no input: the case tested nothing";
+        bool bRestUntouched = false;
+        EXPECT_EQ(400, CountCopiedBlocks(kHookedWidth, kHookedHeight, 7, &bRestUntouched))
+            << SavedSurface(m_dest, c.pszName);
+        DrainQueue();
+    }
+}
+
 // The blocks the module copies, seen through its import of BitBlt (its heap requests through the
 // support library's counter). The copies go nowhere: the grids here are far larger than any
 // surface a test could hold.
@@ -412,26 +635,105 @@ DWORD WINAPI RunGridCall(LPVOID pParam)
     return 0;
 }
 
+// The host's own thread, allocating and freeing 64 MB over and over while a call runs: what the
+// module takes meanwhile shows as the host's allocations that fail.
+class CHostAllocations
+{
+  public:
+    CHostAllocations()
+        : m_hFirst(CreateEventA(nullptr, TRUE, FALSE, nullptr)), m_lStop(0), m_lMade(0),
+          m_lFailed(0), m_hThread(nullptr)
+    {
+        if (m_hFirst != nullptr)
+            m_hThread = CreateThread(nullptr, 0, Run, this, 0, nullptr);
+        // The first is made before the call starts, so that even a call that returns at once
+        // has the host allocating beside it.
+        if (m_hThread != nullptr)
+            WaitForSingleObject(m_hFirst, 5000);
+    }
+    ~CHostAllocations()
+    {
+        Stop();
+        if (m_hFirst != nullptr)
+            CloseHandle(m_hFirst);
+    }
+    CHostAllocations(const CHostAllocations&) = delete;
+    CHostAllocations& operator=(const CHostAllocations&) = delete;
+
+    bool IsRunning() const
+    {
+        return m_hThread != nullptr;
+    }
+    void Stop()
+    {
+        InterlockedExchange(&m_lStop, 1);
+        if (m_hThread != nullptr)
+        {
+            WaitForSingleObject(m_hThread, INFINITE);
+            CloseHandle(m_hThread);
+            m_hThread = nullptr;
+        }
+    }
+    LONG Made() const
+    {
+        return m_lMade;
+    }
+    LONG Failed() const
+    {
+        return m_lFailed;
+    }
+
+  private:
+    static DWORD WINAPI Run(LPVOID pParam)
+    {
+        CHostAllocations* pThis = static_cast<CHostAllocations*>(pParam);
+        const SIZE_T cbEach = 64 << 20;
+        while (InterlockedCompareExchange(&pThis->m_lStop, 0, 0) == 0)
+        {
+            void* pBlock = HeapAlloc(GetProcessHeap(), 0, cbEach);
+            if (pBlock == nullptr)
+                InterlockedIncrement(&pThis->m_lFailed);
+            HeapFree(GetProcessHeap(), 0, pBlock);
+            InterlockedIncrement(&pThis->m_lMade);
+            SetEvent(pThis->m_hFirst);
+        }
+        return 0;
+    }
+
+    HANDLE m_hFirst;
+    volatile LONG m_lStop;
+    volatile LONG m_lMade;
+    volatile LONG m_lFailed;
+    HANDLE m_hThread;
+};
+
 struct GridCase
 {
     const char* pszName;
-    int nWidth, nHeight; // at "4,0"
-    bool bFits;          // its list and records fit in 2 GB
-    DWORD dwDeadlineMs;  // for the call to return
+    int nWidth, nHeight;
+    const char* pszSettings;
+    bool bPlays;        // it has blocks, and its memory can be had
+    DWORD dwDeadlineMs; // for the call to return
 };
 
-// name, size, whether it fits, how long the call may take
+// name, size, settings, whether it plays, how long the call may take
 const GridCase kGridCases[] = {
-    {"46341x46341: 134 million blocks, 3.2 GB", 46341, 46341, false, 1000},
-    {"65536x32768: 2^27 blocks, 3.2 GB", 65536, 32768, false, 1000},
-    {"8192x8192: 4.2 million blocks, 100 MB", 8192, 8192, true, 20000},
+    {"46341x46341 b4: 134 million blocks, past 2 GB", 46341, 46341, "4,0", false, 100},
+    {"65536x32768 b4: 2^27 blocks, past 2 GB", 65536, 32768, "4,0", false, 100},
+    {"37836x37836 b4: 89 million blocks, just under 2 GB", 37836, 37836, "4,0", false, 100},
+    {"INT_MAXx3600 b300: 86 million blocks, just under 2 GB", INT_MAX, 3600, "300,0", false, 100},
+    {"8192x8192 b4: 4.2 million blocks, 100 MB", 8192, 8192, "4,0", true, 20000},
+    {"0xINT_MAX b4: no block", 0, INT_MAX, "4,0", false, 50},
+    {"INT_MAXx0 b4: no block", INT_MAX, 0, "4,0", false, 50},
 };
 
-// A grid whose list and records could never fit in a 32-bit process takes nothing from the
-// host: the call returns at once, copies nothing and asks the heap for nothing. One that fits
-// still copies every block once and gives back all it took.
-TEST_F(TransitionTest, GridPastTwoGigabytesTakesNothingFromTheHost)
+// A grid whose memory cannot be had, or one with no block, takes nothing from the host: the call
+// returns at once, copies nothing and asks the heap for nothing, its committed memory stays under
+// 64 MB, and a host thread's 64 MB allocations keep succeeding meanwhile. One that fits still
+// copies every block once and gives back all it took.
+TEST_F(TransitionTest, GridThatCannotBeHadOrIsEmptyTakesNothingFromTheHost)
 {
+    const SIZE_T cbMostCommitted = 64 << 20;
     CModuleHeapCounter heap(m_library.Handle());
     CImportPatch bitBlt(m_library.Handle(), "gdi32.dll", "BitBlt",
                         reinterpret_cast<void*>(RecordingBitBlt));
@@ -443,21 +745,32 @@ TEST_F(TransitionTest, GridPastTwoGigabytesTakesNothingFromTheHost)
         SCOPED_TRACE(c.pszName);
         g_calls = ModuleCalls();
         heap.Reset();
-        g_calls.nColumns = (c.nWidth + 3) / 4;
-        g_calls.nRows = (c.nHeight + 3) / 4;
-        if (c.bFits)
+        if (c.bPlays)
+        {
+            g_calls.nColumns = (c.nWidth + 3) / 4;
+            g_calls.nRows = (c.nHeight + 3) / 4;
             g_calls.copied.assign(static_cast<size_t>(g_calls.nColumns) * g_calls.nRows, false);
-        GridCall call = {m_pfnTransition, c.nWidth, c.nHeight, "4,0"};
+        }
+        GridCall call = {m_pfnTransition, c.nWidth, c.nHeight, ""};
+        lstrcpynA(call.szSettings, c.pszSettings, sizeof(call.szSettings));
+        CHostAllocations host;
+        ASSERT_TRUE(host.IsRunning()) << "the host's thread did not start";
+        const DWORD dwStart = GetTickCount();
         HANDLE hThread = CreateThread(nullptr, 0, RunGridCall, &call, 0, nullptr);
         ASSERT_NE(nullptr, hThread);
         const DWORD dwWait = WaitForSingleObject(hThread, c.dwDeadlineMs);
-        EXPECT_EQ(WAIT_OBJECT_0, dwWait) << "still running after " << c.dwDeadlineMs << " ms";
         // Counted to the end either way, so that the next case starts clean.
         WaitForSingleObject(hThread, INFINITE);
+        const DWORD dwTook = GetTickCount() - dwStart;
         CloseHandle(hThread);
+        host.Stop();
 
+        EXPECT_EQ(WAIT_OBJECT_0, dwWait) << "expected the call to return within " << c.dwDeadlineMs
+                                         << " ms, got " << dwTook << " ms";
+        EXPECT_EQ(0, host.Failed()) << "the host's 64 MB allocations: " << host.Failed() << " of "
+                                    << host.Made() << " failed";
         EXPECT_EQ(0, heap.Counts().nLive) << "heap blocks still held after the call";
-        if (c.bFits)
+        if (c.bPlays)
         {
             EXPECT_EQ(g_calls.nColumns * g_calls.nRows, g_calls.nCopies);
             EXPECT_EQ(0, g_calls.nStrayCopies) << "copies that were not one new whole block";
@@ -465,6 +778,9 @@ TEST_F(TransitionTest, GridPastTwoGigabytesTakesNothingFromTheHost)
         else
         {
             EXPECT_EQ(0, g_calls.nCopies);
+            EXPECT_LT(heap.Counts().cbPeakCommitted, cbMostCommitted)
+                << "expected the module's committed memory to stay under 64 MB, got a peak of "
+                << heap.Counts().cbPeakCommitted / (1 << 20) << " MB";
             EXPECT_EQ(0, heap.Counts().nRequests)
                 << "heap requests, " << heap.Counts().cbRequested << " bytes in all";
         }

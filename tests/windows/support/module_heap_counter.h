@@ -1,5 +1,6 @@
 // The module's own heap requests, seen through its imports of HeapAlloc and HeapFree, with the
-// choice to refuse one of them. The hooks are plain functions: one counter at a time in a process.
+// choice to refuse one of them; and the address space it asks for through VirtualAlloc, when it
+// imports that. The hooks are plain functions: one counter at a time in a process.
 #pragma once
 
 #include "tests/windows/support/import_patch.h"
@@ -14,6 +15,9 @@ struct ModuleHeapCounts
     LONG nLive = 0;         // blocks granted and not yet freed
     SIZE_T cbRequested = 0; // every request's bytes, refused ones included
     SIZE_T cbGrantedBeforeRefusal = 0;
+    LONG nReservations = 0; // VirtualAlloc calls that commit nothing
+    SIZE_T cbCommitted = 0; // what the module holds: heap blocks, and address space committed
+    SIZE_T cbPeakCommitted = 0;
 };
 
 class CModuleHeapCounter
@@ -37,4 +41,6 @@ class CModuleHeapCounter
   private:
     CImportPatch m_heapAlloc;
     CImportPatch m_heapFree;
+    CImportPatch m_virtualAlloc;
+    CImportPatch m_virtualFree;
 };
