@@ -68,14 +68,15 @@ std::string Format(const char* pszFormat, double dValue)
     return text.data();
 }
 
-// The texts, as a host lists the plug-in.
-bool PrintModuleTexts(CPluginModule& module, std::string& strError)
+// The texts, as a host lists the plug-in; all are read before the report starts.
+bool PrintModuleTexts(CPluginModule& module, const std::wstring& strModule, std::string& strError)
 {
     std::string strName, strVersion, strAuthor;
     if (!module.GetPluginName(strName, strError) ||
         !module.GetPluginVersion(strVersion, strError) ||
         !module.GetAuthorInfo(strAuthor, strError))
         return false;
+    PrintField("module:   ", Utf8FromWide(strModule));
     PrintField("name:     ", Utf8FromCodePage(strName, kModuleCodePage));
     PrintField("version:  ", Utf8FromCodePage(strVersion, kModuleCodePage));
     // One output line per author line; the lines are separated by CR LF.
@@ -97,8 +98,9 @@ bool PrintModuleTexts(CPluginModule& module, std::string& strError)
     return true;
 }
 
+// The pages, read and checked before the report starts; strPages describes them for it.
 bool PreparePages(const HostOptions& options, IWICImagingFactory* pFactory, CPageImage& oldPage,
-                  CPageImage& newPage, std::string& strError)
+                  CPageImage& newPage, std::string& strPages, std::string& strError)
 {
     if (options.pages.empty())
     {
@@ -107,19 +109,20 @@ bool PreparePages(const HostOptions& options, IWICImagingFactory* pFactory, CPag
             return false;
         DrawBuiltInPage(1, oldPage);
         DrawBuiltInPage(2, newPage);
-        PrintField("pages:    ", "built-in, " + std::to_string(options.nWidth) + "x" +
-                                     std::to_string(options.nHeight));
+        strPages =
+            "built-in, " + std::to_string(options.nWidth) + "x" + std::to_string(options.nHeight);
         return true;
     }
     if (!LoadPagePair(pFactory, options.pages[0], options.pages[1], oldPage, newPage, strError))
         return false;
-    PrintField("pages:    ",
-               Utf8FromWide(options.pages[0]) + " -> " + Utf8FromWide(options.pages[1]) + ", " +
-                   std::to_string(newPage.GetWidth()) + "x" + std::to_string(newPage.GetHeight()));
+    strPages = Utf8FromWide(options.pages[0]) + " -> " + Utf8FromWide(options.pages[1]) + ", " +
+               std::to_string(newPage.GetWidth()) + "x" + std::to_string(newPage.GetHeight());
     return true;
 }
 
-// The output is checked before anything plays, so a wrong path costs no waiting.
+// The outputs are checked before anything plays, so a wrong path costs no waiting. This makes
+// and drops the GIF's temporary file and may make the frames folder, so it comes after every
+// check that writes nothing.
 bool CheckOutputs(const HostOptions& options, COutputFolder& framesFolder, std::string& strError)
 {
     if (!options.strGif.empty() && !CheckOutputFile(options.strGif, strError))
@@ -276,13 +279,11 @@ size_t MaxFrames(const CPageImage& page)
     return nFrames < 4 ? 4 : nFrames;
 }
 
-int PlayAndRecord(CPluginModule& module, const HostOptions& options, std::string& strError)
+int PlayAndRecord(CPluginModule& module, const HostOptions& options, CImaging& imaging,
+                  const CPageImage& oldPage, const CPageImage& newPage, std::string& strError)
 {
-    CImaging imaging;
-    CPageImage oldPage, newPage, destination;
-    if (!imaging.Start(strError) ||
-        !PreparePages(options, imaging.GetFactory(), oldPage, newPage, strError) ||
-        !destination.CreateCopyOf(oldPage, strError))
+    CPageImage destination;
+    if (!destination.CreateCopyOf(oldPage, strError))
         return kExitError;
 
     const std::string strSettings = CodePageFromWide(options.strSettings, kModuleCodePage);
@@ -373,7 +374,6 @@ int EditSettings(CPluginModule& module, const HostOptions& options, std::string&
 
 int PrintVersions(const std::wstring& strModule)
 {
-    PrintLine("PreviewHost " DISSOLVE_HOST_VERSION);
     CPluginModule module;
     std::string strError, strVersion;
     if (!module.Load(strModule, strError) || !module.GetPluginVersion(strVersion, strError))
@@ -381,19 +381,26 @@ int PrintVersions(const std::wstring& strModule)
         PrintError(strError);
         return kExitError;
     }
+    PrintLine("PreviewHost " DISSOLVE_HOST_VERSION);
     PrintLine(Utf8FromWide(strModule) + " " + Utf8FromCodePage(strVersion, kModuleCodePage));
     return kExitOk;
 }
 
+int Fail(const std::string& strError)
+{
+    PrintError(strError);
+    return kExitError;
+}
+
+// Every check of the user's input (options, outputs, pictures, the module) comes before anything
+// is written and before the report's first line: bad input gets one line on standard error and
+// nothing on standard output.
 int RunHost(int argc, wchar_t** argv)
 {
     HostOptions options;
     std::string strError;
     if (!ParseHostOptions(argc, argv, options, strError))
-    {
-        PrintError(strError + " (--help lists the options)");
-        return kExitError;
-    }
+        return Fail(strError + " (--help lists the options)");
     if (options.bUsage)
     {
         PrintLine(HostUsage());
@@ -402,26 +409,30 @@ int RunHost(int argc, wchar_t** argv)
     std::wstring strModule = options.strModule.empty() ? DefaultModulePath() : options.strModule;
     if (options.bVersion)
         return PrintVersions(strModule);
+    CImaging imaging;
+    CPageImage oldPage, newPage;
+    std::string strPages;
+    if (!options.bEditSettings &&
+        (!imaging.Start(strError) ||
+         !PreparePages(options, imaging.GetFactory(), oldPage, newPage, strPages, strError)))
+        return Fail(strError);
+    if (options.bWindow &&
+        !CPreviewWindow::CheckFitsTheScreen(newPage.GetWidth(), newPage.GetHeight(), strError))
+        return Fail(strError);
     COutputFolder framesFolder;
     if (!CheckOutputs(options, framesFolder, strError))
-    {
-        PrintError(strError);
-        return kExitError;
-    }
+        return Fail(strError);
     CPluginModule module;
-    if (!module.Load(strModule, strError))
+    if (!module.Load(strModule, strError) || !PrintModuleTexts(module, strModule, strError))
+        return Fail(strError);
+    int nExit = kExitOk;
+    if (options.bEditSettings)
+        nExit = EditSettings(module, options, strError);
+    else
     {
-        PrintError(strError);
-        return kExitError;
+        PrintField("pages:    ", strPages);
+        nExit = PlayAndRecord(module, options, imaging, oldPage, newPage, strError);
     }
-    PrintField("module:   ", Utf8FromWide(strModule));
-    if (!PrintModuleTexts(module, strError))
-    {
-        PrintError(strError);
-        return kExitError;
-    }
-    int nExit = options.bEditSettings ? EditSettings(module, options, strError)
-                                      : PlayAndRecord(module, options, strError);
     if (nExit == kExitError)
         PrintError(strError);
     return nExit;
