@@ -16,6 +16,7 @@
 #include "host/host_text.h"
 #include "host/imaging.h"
 #include "host/module_instruments.h"
+#include "host/overwrite_guard.h"
 #include "host/page_files.h"
 #include "host/page_image.h"
 #include "host/plugin_module.h"
@@ -409,6 +410,14 @@ int RunHost(int argc, wchar_t** argv)
     std::wstring strModule = options.strModule.empty() ? DefaultModulePath() : options.strModule;
     if (options.bVersion)
         return PrintVersions(strModule);
+    std::vector<RunInput> inputs = {{"the module", strModule}};
+    if (options.pages.size() == 2)
+    {
+        inputs.push_back({"the old page", options.pages[0]});
+        inputs.push_back({"the new page", options.pages[1]});
+    }
+    if (!CheckOutputsSpareInputs(options.strGif, options.strFramesDir, inputs, strError))
+        return Fail(strError);
     CImaging imaging;
     CPageImage oldPage, newPage;
     std::string strPages;
