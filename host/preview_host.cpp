@@ -2,6 +2,7 @@
 // two pages and records it as an animated GIF or PNG frames, or opens its settings dialog.
 #include "host/block_tracker.h"
 #include "host/built_in_pages.h"
+#include "host/console_interrupt.h"
 #include "host/copy_log.h"
 #include "host/effect_coverage.h"
 #include "host/error_text.h"
@@ -44,6 +45,8 @@ namespace
 const int kExitOk = 0;
 const int kExitError = 1;
 const int kExitMismatch = 2;
+// 128 + SIGINT, as a shell reports a program that Ctrl-C ended.
+const int kExitInterrupted = 130;
 
 std::wstring DefaultModulePath()
 {
@@ -320,6 +323,9 @@ int PlayAndRecord(CPluginModule& module, const HostOptions& options, CImaging& i
                             newPage.GetHeight(), 0, 0, strSettings);
     instruments.EndCall(log);
     GdiFlush();
+    // An interrupt cut the effect short: nothing is reported of it, and nothing written.
+    if (WasInterrupted())
+        return kExitInterrupted;
 
     PrintLine(Format("call:     %.1f ms", log.dEndMs));
     const FrameSchedule schedule =
@@ -393,11 +399,18 @@ int Fail(const std::string& strError)
     return kExitError;
 }
 
+int EndInterrupted()
+{
+    PrintError("interrupted");
+    return kExitInterrupted;
+}
+
 // Every check of the user's input (options, outputs, pictures, the module) comes before anything
 // is written and before the report's first line: bad input gets one line on standard error and
 // nothing on standard output.
 int RunHost(int argc, wchar_t** argv)
 {
+    WatchForInterrupt();
     HostOptions options;
     std::string strError;
     if (!ParseHostOptions(argc, argv, options, strError))
@@ -431,17 +444,23 @@ int RunHost(int argc, wchar_t** argv)
     COutputFolder framesFolder;
     if (!CheckOutputs(options, framesFolder, strError))
         return Fail(strError);
+    if (WasInterrupted())
+        return EndInterrupted();
     CPluginModule module;
     if (!module.Load(strModule, strError) || !PrintModuleTexts(module, strModule, strError))
         return Fail(strError);
-    int nExit = kExitOk;
+    int nExit = kExitInterrupted;
     if (options.bEditSettings)
         nExit = EditSettings(module, options, strError);
-    else
+    else if (!WasInterrupted())
     {
         PrintField("pages:    ", strPages);
         nExit = PlayAndRecord(module, options, imaging, oldPage, newPage, strError);
     }
+    // However far the run had gone; an interrupt that came while an output was being written
+    // has let that one finish.
+    if (WasInterrupted())
+        return EndInterrupted();
     if (nExit == kExitError)
         PrintError(strError);
     return nExit;
