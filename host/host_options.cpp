@@ -4,6 +4,7 @@
 #include "host/host_text.h"
 
 #include <cwchar>
+#include <cwctype>
 #include <initializer_list>
 
 namespace
@@ -70,14 +71,27 @@ const TextOption kTextOptions[] = {
     {L"--edit-settings", &HostOptions::strEditSettings},
 };
 
-// Milliseconds, whole or with a fraction: 0, or 0.5 to kMaxTickMs.
+// Milliseconds in decimal, whole or with a fraction: 0, or 0.5 to kMaxTickMs. The conversion
+// alone would also take "0x10" (16), "1e3", leading blanks and a sign.
 bool ParseTick(const std::wstring& strText, double& dTickMs)
 {
-    const wchar_t* pszText = strText.c_str();
-    wchar_t* pEnd = nullptr;
-    double dValue = std::wcstod(pszText, &pEnd);
-    if (pEnd == pszText || *pEnd != L'\0' ||
-        !(dValue == 0.0 || (dValue >= 0.5 && dValue <= kMaxTickMs)))
+    size_t nAt = 0;
+    while (nAt < strText.size() && std::iswdigit(strText[nAt]))
+        ++nAt;
+    if (nAt == 0)
+        return false;
+    if (nAt < strText.size() && strText[nAt] == L'.')
+    {
+        const size_t nFraction = ++nAt;
+        while (nAt < strText.size() && std::iswdigit(strText[nAt]))
+            ++nAt;
+        if (nAt == nFraction)
+            return false;
+    }
+    if (nAt != strText.size())
+        return false;
+    const double dValue = std::wcstod(strText.c_str(), nullptr);
+    if (!(dValue == 0.0 || (dValue >= 0.5 && dValue <= kMaxTickMs)))
         return false;
     dTickMs = dValue;
     return true;
@@ -118,7 +132,8 @@ bool ApplyValue(const std::wstring& strName, const std::wstring& strValue, HostO
     {
         if (ParseTick(strValue, options.dTickMs))
             return true;
-        strError = strShown + ": expected milliseconds, 0 (the system's own clock) or 0.5 to 1000";
+        strError = strShown +
+                   ": expected milliseconds in decimal, 0 (the system's own clock) or 0.5 to 1000";
         return false;
     }
     for (const IntegerOption& option : kIntegerOptions)

@@ -1196,6 +1196,37 @@ TEST_F(PreviewHostTest, WholeNumberOptionsTakeTheirWholeRange)
     }
 }
 
+TEST_F(PreviewHostTest, TheTickTakesZeroOrHalfAMillisecondToASecondInDecimal)
+{
+    struct Case
+    {
+        const char* pszTick;
+        bool bTaken;
+    };
+    const Case cases[] = {
+        {"0", true},    {"0.5", true},   {"1000", true},    {"15.625", true},   {"1000.0", true},
+        {"0.4", false}, {"0.49", false}, {"1000.5", false}, {"1000.01", false}, {"-1", false},
+        {"-0", false},  {"1e3", false},  {"0x10", false},   {"\" 5\"", false},  {".5", false},
+        {"5.", false},  {"5ms", false},  {"\"\"", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.pszTick);
+        CHostProcess host;
+        ASSERT_TRUE(host.Start(std::string("--tick ") + c.pszTick + " --help", m_strDir));
+        ASSERT_TRUE(host.Wait()) << "case " << c.pszTick << ": still running at the deadline";
+        EXPECT_EQ(host.GetExitCode(), c.bTaken ? 0u : 1u)
+            << "case --tick " << c.pszTick << ": expected it " << (c.bTaken ? "taken" : "refused")
+            << ", got exit code " << host.GetExitCode() << "; " << host.GetErr();
+        if (!c.bTaken)
+        {
+            EXPECT_TRUE(Contains(host.GetErr(), ": expected milliseconds in decimal, 0 (the "
+                                                "system's own clock) or 0.5 to 1000"))
+                << "case --tick " << c.pszTick << ": got " << host.GetErr();
+        }
+    }
+}
+
 // Runs the host to its end; a run that hangs or fails fails the test.
 void RunHostToSuccess(const std::string& strArgs, const std::string& strDir)
 {
