@@ -283,9 +283,10 @@ const char* HostUsage()
            "                        DIR/frames.txt\n"
            "  --fps N               look at the page N times a second of real time (1 to 1000;\n"
            "                        default 50 times the slow-down, at most 1000)\n"
-           "  --tick MS             the plug-in's clock moves in steps of MS ms, as a system\n"
-           "                        timer of that period moves it (default 15.625, Windows'\n"
-           "                        own, under wine; 0: the system's own clock)\n"
+           "  --tick MS             the plug-in's clock moves in steps of MS ms (in decimal, 0.5\n"
+           "                        to 1000), as a system timer of that period moves it\n"
+           "                        (default 15.625, Windows' own, under wine; 0: the\n"
+           "                        system's own clock)\n"
            "  --window              play in a window instead of recording\n"
            "  --edit-settings TEXT  open the plug-in's settings dialog and print the new text\n"
            "  --version             print the host's and the plug-in's versions\n"
@@ -295,5 +296,6 @@ const char* HostUsage()
            "  it again, Esc or the close box ends.\n"
            "\n"
            "  Exit codes: 0 done; 1 bad input or a failed write (one line on standard error\n"
-           "  naming the problem); 2 the page did not show the new page at the end.";
+           "  naming the problem); 2 the page did not show the new page at the end; 130\n"
+           "  interrupted (Ctrl-C or Ctrl-Break cuts the effect short; nothing more is written).";
 }
