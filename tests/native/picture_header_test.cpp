@@ -158,8 +158,8 @@ TEST(PictureHeaderTest, ReadsFormatAndSizeByTheTable)
         {"BMP height 0x80000000", Bmp(40, 40, 0x80000000), "BMP", true, 40, 0x80000000},
         {"BMP width -1", Bmp(40, 0xFFFFFFFF, 30), "BMP", true, 1, 30},
         {"BMP core header, 16-bit sides",
-         Text("BM", 2) + Le(0, 8) + Le(26, 4) + Le(12, 4) + Le(40, 2) + Le(30, 2) + Le(1, 2) +
-             Le(24, 2),
+         Text("BM", 2) + Le(0, 4) + Le(0, 4) + Le(26, 4) + Le(12, 4) + Le(40, 2) + Le(30, 2) +
+             Le(1, 2) + Le(24, 2),
          "BMP", true, 40, 30},
         {"BMP cut in its height", Text("BM", 2) + Bytes(12, 0) + Le(40, 4) + Le(40, 4) + Le(30, 3),
          "BMP", false, 0, 0},
