@@ -297,5 +297,5 @@ const char* HostUsage()
            "\n"
            "  Exit codes: 0 done; 1 bad input or a failed write (one line on standard error\n"
            "  naming the problem); 2 the page did not show the new page at the end; 130\n"
-           "  interrupted (Ctrl-C or Ctrl-Break cuts the effect short; nothing more is written).";
+           "  interrupted by Ctrl-C or Ctrl-Break, which cut the effect short.";
 }
