@@ -48,7 +48,7 @@ is_ours() {
 # The host cuts its effect short on an interrupt and writes nothing; one that does not end soon
 # is killed.
 end_tracked_program() {
-  local pid= tries
+  local pid='' tries
   { read -r pid <"$WINEPREFIX.users/$run_pid"; } 2>/dev/null || true
   [ -n "$pid" ] || return 0
   for tries in $(seq 1 100); do
@@ -76,6 +76,7 @@ done
 if [ -z "$stopped" ]; then
   echo "wine_env: run $run_pid ended without stopping; its keeper ends what it left" >&2
   end_tracked_program
+  # shellcheck disable=SC2034 # wine_env_release drops this run's entry by it
   wine_env_user=$run_pid
   wine_env_release
 fi
