@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 using std::size_t;
 using std::uint32_t;
@@ -26,17 +27,23 @@ class CByteWindow
     {
         if (!Holds(nOffset, nBytes))
         {
-            const bool bGoesOn =
-                nOffset >= m_nStart && nOffset - m_nStart < m_nFilled + m_window.size();
-            const size_t nWant =
-                bGoesOn ? std::min(2 * m_window.size(), kLargestWindow) : kSmallestWindow;
-            m_window.resize(std::max(nWant, kSmallestWindow));
+            const bool bGoesOn = nOffset >= m_nStart && nOffset - m_nStart < m_nFilled + m_nSize;
+            m_nSize = bGoesOn ? std::min(2 * m_nSize, kLargestWindow) : kSmallestWindow;
+            m_nSize = std::max(m_nSize, kSmallestWindow);
+            // The first window lies in the object; a larger one is grown, never shrunk, and not
+            // cleared: only what a read fills is looked at.
+            if (m_nSize > kSmallestWindow && m_nSize > m_nCapacity)
+            {
+                m_grown.reset(new uint8_t[m_nSize]);
+                m_nCapacity = m_nSize;
+            }
+            m_pWindow = m_nSize > kSmallestWindow ? m_grown.get() : m_first;
             m_nStart = nOffset;
-            m_nFilled = m_bytes.ReadAt(nOffset, m_window.data(), m_window.size());
+            m_nFilled = m_bytes.ReadAt(nOffset, m_pWindow, m_nSize);
             if (!Holds(nOffset, nBytes))
                 return false;
         }
-        std::memcpy(pOut, m_window.data() + (nOffset - m_nStart), nBytes);
+        std::memcpy(pOut, m_pWindow + (nOffset - m_nStart), nBytes);
         return true;
     }
 
@@ -79,7 +86,11 @@ class CByteWindow
     }
 
     CPictureBytes& m_bytes;
-    std::vector<uint8_t> m_window;
+    uint8_t m_first[kSmallestWindow];
+    std::unique_ptr<uint8_t[]> m_grown;
+    size_t m_nCapacity = 0;
+    uint8_t* m_pWindow = m_first;
+    size_t m_nSize = 0; // of the last read asked for
     uint64_t m_nStart = 0;
     size_t m_nFilled = 0;
 };
