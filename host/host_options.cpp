@@ -4,6 +4,7 @@
 #include "host/host_text.h"
 
 #include <cwchar>
+#include <cwctype>
 #include <initializer_list>
 
 namespace
@@ -70,14 +71,27 @@ const TextOption kTextOptions[] = {
     {L"--edit-settings", &HostOptions::strEditSettings},
 };
 
-// Milliseconds, whole or with a fraction: 0, or 0.5 to kMaxTickMs.
+// Milliseconds in decimal, whole or with a fraction: 0, or 0.5 to kMaxTickMs. The conversion
+// alone would also take "0x10" (16), "1e3", leading blanks and a sign.
 bool ParseTick(const std::wstring& strText, double& dTickMs)
 {
-    const wchar_t* pszText = strText.c_str();
-    wchar_t* pEnd = nullptr;
-    double dValue = std::wcstod(pszText, &pEnd);
-    if (pEnd == pszText || *pEnd != L'\0' ||
-        !(dValue == 0.0 || (dValue >= 0.5 && dValue <= kMaxTickMs)))
+    size_t nAt = 0;
+    while (nAt < strText.size() && std::iswdigit(strText[nAt]))
+        ++nAt;
+    if (nAt == 0)
+        return false;
+    if (nAt < strText.size() && strText[nAt] == L'.')
+    {
+        const size_t nFraction = ++nAt;
+        while (nAt < strText.size() && std::iswdigit(strText[nAt]))
+            ++nAt;
+        if (nAt == nFraction)
+            return false;
+    }
+    if (nAt != strText.size())
+        return false;
+    const double dValue = std::wcstod(strText.c_str(), nullptr);
+    if (!(dValue == 0.0 || (dValue >= 0.5 && dValue <= kMaxTickMs)))
         return false;
     dTickMs = dValue;
     return true;
@@ -118,7 +132,8 @@ bool ApplyValue(const std::wstring& strName, const std::wstring& strValue, HostO
     {
         if (ParseTick(strValue, options.dTickMs))
             return true;
-        strError = strShown + ": expected milliseconds, 0 (the system's own clock) or 0.5 to 1000";
+        strError = strShown +
+                   ": expected milliseconds in decimal, 0 (the system's own clock) or 0.5 to 1000";
         return false;
     }
     for (const IntegerOption& option : kIntegerOptions)
@@ -268,9 +283,10 @@ const char* HostUsage()
            "                        DIR/frames.txt\n"
            "  --fps N               look at the page N times a second of real time (1 to 1000;\n"
            "                        default 50 times the slow-down, at most 1000)\n"
-           "  --tick MS             the plug-in's clock moves in steps of MS ms, as a system\n"
-           "                        timer of that period moves it (default 15.625, Windows'\n"
-           "                        own, under wine; 0: the system's own clock)\n"
+           "  --tick MS             the plug-in's clock moves in steps of MS ms (in decimal, 0.5\n"
+           "                        to 1000), as a system timer of that period moves it\n"
+           "                        (default 15.625, Windows' own, under wine; 0: the\n"
+           "                        system's own clock)\n"
            "  --window              play in a window instead of recording\n"
            "  --edit-settings TEXT  open the plug-in's settings dialog and print the new text\n"
            "  --version             print the host's and the plug-in's versions\n"
@@ -280,5 +296,6 @@ const char* HostUsage()
            "  it again, Esc or the close box ends.\n"
            "\n"
            "  Exit codes: 0 done; 1 bad input or a failed write (one line on standard error\n"
-           "  naming the problem); 2 the page did not show the new page at the end.";
+           "  naming the problem); 2 the page did not show the new page at the end; 130\n"
+           "  interrupted by Ctrl-C or Ctrl-Break, which cut the effect short.";
 }

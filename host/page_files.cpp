@@ -1,10 +1,9 @@
-// Reading pages through the imaging component: sizes first, then the pixels.
+// Reading pages through the imaging component: sizes and pixel formats first, then the pixels.
 #include "host/page_files.h"
 
 #include "host/com_pointer.h"
 #include "host/error_text.h"
 #include "host/file_handle.h"
-#include "host/file_head.h"
 #include "host/host_options.h"
 #include "host/host_text.h"
 #include "host/picture_header.h"
@@ -14,20 +13,109 @@ namespace
 
 // Larger files than any page the host accepts are not read at all.
 const long long kMaxFileBytes = 512LL * 1024 * 1024;
-// Enough for a JPEG's start of frame behind its metadata, in most files.
-const size_t kHeadBytes = 64 * 1024;
 
-// An opened picture whose size is known and whose pixels are not yet decoded.
+// An opened picture whose size and pixel format are known and whose pixels are not yet decoded.
 struct OpenedPicture
 {
     std::wstring strPath;
     std::string strShown;
     CComPointer<IWICBitmapDecoder> decoder;
     CComPointer<IWICBitmapFrameDecode> frame;
+    CComPointer<IWICFormatConverter> converter;
     PictureHeader header;
     UINT uWidth = 0;
     UINT uHeight = 0;
 };
+
+// The picture file read where the header reader asks, a few bytes at a time.
+class CFileBytes : public CPictureBytes
+{
+  public:
+    explicit CFileBytes(HANDLE hFile) : m_hFile(hFile) {}
+
+    size_t ReadAt(std::uint64_t nOffset, std::uint8_t* pBuffer, size_t nBytes) override
+    {
+        OVERLAPPED overlapped = {};
+        overlapped.Offset = static_cast<DWORD>(nOffset);
+        overlapped.OffsetHigh = static_cast<DWORD>(nOffset >> 32);
+        DWORD dwRead = 0;
+        // Past the end the read fails with ERROR_HANDLE_EOF: nothing there.
+        if (!ReadFile(m_hFile, pBuffer, static_cast<DWORD>(nBytes), &dwRead, &overlapped))
+            return 0;
+        return dwRead;
+    }
+
+  private:
+    HANDLE m_hFile;
+};
+
+PictureHeader ReadHeader(const std::wstring& strPath)
+{
+    CFileHandle file(CreateFileW(strPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.IsOpen())
+        return PictureHeader();
+    CFileBytes bytes(file.Get());
+    return ReadPictureHeader(bytes);
+}
+
+// Pixel formats a decoder may hand over that the format converter need not turn into RGB.
+struct PixelFormatKind
+{
+    const GUID* pFormat;
+    const char* pszKind;
+    int nBitsPerChannel;
+};
+
+const PixelFormatKind kPixelFormatKinds[] = {
+    {&GUID_WICPixelFormat32bppCMYK, "CMYK", 8},
+    {&GUID_WICPixelFormat40bppCMYKAlpha, "CMYK", 8},
+    {&GUID_WICPixelFormat64bppCMYK, "CMYK", 16},
+    {&GUID_WICPixelFormat80bppCMYKAlpha, "CMYK", 16},
+    {&GUID_WICPixelFormat16bppGrayHalf, "floating-point", 16},
+    {&GUID_WICPixelFormat48bppRGBHalf, "floating-point", 16},
+    {&GUID_WICPixelFormat64bppRGBHalf, "floating-point", 16},
+    {&GUID_WICPixelFormat64bppRGBAHalf, "floating-point", 16},
+    {&GUID_WICPixelFormat64bppPRGBAHalf, "floating-point", 16},
+    {&GUID_WICPixelFormat32bppGrayFloat, "floating-point", 32},
+    {&GUID_WICPixelFormat96bppRGBFloat, "floating-point", 32},
+    {&GUID_WICPixelFormat128bppRGBFloat, "floating-point", 32},
+    {&GUID_WICPixelFormat128bppRGBAFloat, "floating-point", 32},
+    {&GUID_WICPixelFormat128bppPRGBAFloat, "floating-point", 32},
+    {&GUID_WICPixelFormat16bppGrayFixedPoint, "fixed-point", 16},
+    {&GUID_WICPixelFormat48bppRGBFixedPoint, "fixed-point", 16},
+    {&GUID_WICPixelFormat48bppBGRFixedPoint, "fixed-point", 16},
+    {&GUID_WICPixelFormat64bppRGBFixedPoint, "fixed-point", 16},
+    {&GUID_WICPixelFormat64bppRGBAFixedPoint, "fixed-point", 16},
+    {&GUID_WICPixelFormat64bppBGRAFixedPoint, "fixed-point", 16},
+    {&GUID_WICPixelFormat32bppGrayFixedPoint, "fixed-point", 32},
+    {&GUID_WICPixelFormat96bppRGBFixedPoint, "fixed-point", 32},
+    {&GUID_WICPixelFormat128bppRGBFixedPoint, "fixed-point", 32},
+    {&GUID_WICPixelFormat128bppRGBAFixedPoint, "fixed-point", 32},
+};
+
+// "a CMYK TIFF (16 bits a channel), which ..." for a picture the converter refuses: a valid file
+// the platform cannot read, not a damaged one.
+std::string DescribeUnconvertible(const OpenedPicture& picture)
+{
+    const std::string strFormat = picture.header.pszFormat ? picture.header.pszFormat : "picture";
+    const char* pszUnreadable = ", which this system's imaging component cannot convert to RGB";
+    WICPixelFormatGUID format = {};
+    if (SUCCEEDED(picture.frame->GetPixelFormat(&format)))
+    {
+        for (const PixelFormatKind& kind : kPixelFormatKinds)
+        {
+            if (IsEqualGUID(format, *kind.pFormat))
+                return picture.strShown + ": cannot read the picture: a " + kind.pszKind + " " +
+                       strFormat + " (" + std::to_string(kind.nBitsPerChannel) +
+                       " bits a channel)" + pszUnreadable;
+        }
+    }
+    WCHAR szFormat[40] = {};
+    StringFromGUID2(format, szFormat, 40);
+    return picture.strShown + ": cannot read the picture: a " + strFormat + " in a pixel format " +
+           Utf8FromWide(szFormat) + pszUnreadable;
+}
 
 bool CheckPageSize(const OpenedPicture& picture, std::uint32_t uWidth, std::uint32_t uHeight,
                    std::string& strError)
@@ -111,8 +199,9 @@ bool OpenPicture(IWICImagingFactory* pFactory, OpenedPicture& picture, std::stri
 {
     if (!CheckPictureFile(picture, strError))
         return false;
-    // Some decoders allocate the whole page as they open the file: its size is checked first.
-    picture.header = ParsePictureHeader(ReadFileHead(picture.strPath, kHeadBytes));
+    // Some decoders allocate the whole page as they open the file: its size is checked first,
+    // wherever the header lies.
+    picture.header = ReadHeader(picture.strPath);
     if (picture.header.bSizeKnown &&
         !CheckPageSize(picture, picture.header.uWidth, picture.header.uHeight, strError))
         return false;
@@ -132,7 +221,19 @@ bool OpenPicture(IWICImagingFactory* pFactory, OpenedPicture& picture, std::stri
         strError = DescribeReadFailure(picture, "cannot read the picture", hr);
         return false;
     }
-    return CheckPageSize(picture, picture.uWidth, picture.uHeight, strError);
+    if (!CheckPageSize(picture, picture.uWidth, picture.uHeight, strError))
+        return false;
+    // Whether the pixels can become the page's is known before any is decoded.
+    hr = pFactory->CreateFormatConverter(picture.converter.Receive());
+    if (SUCCEEDED(hr))
+        hr = picture.converter->Initialize(picture.frame.Get(), GUID_WICPixelFormat32bppBGRA,
+                                           WICBitmapDitherTypeNone, nullptr, 0.0,
+                                           WICBitmapPaletteTypeCustom);
+    if (hr == WINCODEC_ERR_UNSUPPORTEDPIXELFORMAT)
+        strError = DescribeUnconvertible(picture);
+    else if (FAILED(hr))
+        strError = DescribeReadFailure(picture, "cannot read the picture", hr);
+    return SUCCEEDED(hr);
 }
 
 // A page is opaque: what shows through a transparent pixel is white.
@@ -154,23 +255,18 @@ void FlattenOverWhite(CPageImage& page)
     }
 }
 
-bool DecodePicture(IWICImagingFactory* pFactory, OpenedPicture& picture, CPageImage& page,
-                   std::string& strError)
+bool DecodePicture(OpenedPicture& picture, CPageImage& page, std::string& strError)
 {
     if (!page.Create(static_cast<int>(picture.uWidth), static_cast<int>(picture.uHeight), strError))
         return false;
-    CComPointer<IWICFormatConverter> converter;
-    HRESULT hr = pFactory->CreateFormatConverter(converter.Receive());
-    if (SUCCEEDED(hr))
-        hr = converter->Initialize(picture.frame.Get(), GUID_WICPixelFormat32bppBGRA,
-                                   WICBitmapDitherTypeNone, nullptr, 0.0,
-                                   WICBitmapPaletteTypeCustom);
     const UINT uStride = picture.uWidth * 4;
-    if (SUCCEEDED(hr))
+    GdiFlush();
+    HRESULT hr = picture.converter->CopyPixels(nullptr, uStride, uStride * picture.uHeight,
+                                               reinterpret_cast<BYTE*>(page.GetBits()));
+    if (hr == WINCODEC_ERR_UNSUPPORTEDPIXELFORMAT)
     {
-        GdiFlush();
-        hr = converter->CopyPixels(nullptr, uStride, uStride * picture.uHeight,
-                                   reinterpret_cast<BYTE*>(page.GetBits()));
+        strError = DescribeUnconvertible(picture);
+        return false;
     }
     if (FAILED(hr))
     {
@@ -204,6 +300,6 @@ bool LoadPagePair(IWICImagingFactory* pFactory, const std::wstring& strOld,
                    std::to_string(pictures[1].uHeight);
         return false;
     }
-    return DecodePicture(pFactory, pictures[0], oldPage, strError) &&
-           DecodePicture(pFactory, pictures[1], newPage, strError);
+    return DecodePicture(pictures[0], oldPage, strError) &&
+           DecodePicture(pictures[1], newPage, strError);
 }

@@ -9,7 +9,8 @@
 
 // Reads the old and the new page (PNG, JPEG, BMP, GIF's first frame, TIFF, or any format the
 // imaging component reads). Both sizes are checked, against the host's limits and against each
-// other, before either page is allocated; strError names the file and the fault.
+// other, and both pixel formats against what the imaging component converts, before either
+// page is allocated; strError names the file and the fault.
 bool LoadPagePair(IWICImagingFactory* pFactory, const std::wstring& strOld,
                   const std::wstring& strNew, CPageImage& oldPage, CPageImage& newPage,
                   std::string& strError);

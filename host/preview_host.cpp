@@ -2,6 +2,7 @@
 // two pages and records it as an animated GIF or PNG frames, or opens its settings dialog.
 #include "host/block_tracker.h"
 #include "host/built_in_pages.h"
+#include "host/console_interrupt.h"
 #include "host/copy_log.h"
 #include "host/effect_coverage.h"
 #include "host/error_text.h"
@@ -16,6 +17,7 @@
 #include "host/host_text.h"
 #include "host/imaging.h"
 #include "host/module_instruments.h"
+#include "host/overwrite_guard.h"
 #include "host/page_files.h"
 #include "host/page_image.h"
 #include "host/plugin_module.h"
@@ -43,6 +45,8 @@ namespace
 const int kExitOk = 0;
 const int kExitError = 1;
 const int kExitMismatch = 2;
+// 128 + SIGINT, as a shell reports a program that Ctrl-C ended.
+const int kExitInterrupted = 130;
 
 std::wstring DefaultModulePath()
 {
@@ -68,14 +72,15 @@ std::string Format(const char* pszFormat, double dValue)
     return text.data();
 }
 
-// The texts, as a host lists the plug-in.
-bool PrintModuleTexts(CPluginModule& module, std::string& strError)
+// The texts, as a host lists the plug-in; all are read before the report starts.
+bool PrintModuleTexts(CPluginModule& module, const std::wstring& strModule, std::string& strError)
 {
     std::string strName, strVersion, strAuthor;
     if (!module.GetPluginName(strName, strError) ||
         !module.GetPluginVersion(strVersion, strError) ||
         !module.GetAuthorInfo(strAuthor, strError))
         return false;
+    PrintField("module:   ", Utf8FromWide(strModule));
     PrintField("name:     ", Utf8FromCodePage(strName, kModuleCodePage));
     PrintField("version:  ", Utf8FromCodePage(strVersion, kModuleCodePage));
     // One output line per author line; the lines are separated by CR LF.
@@ -97,8 +102,9 @@ bool PrintModuleTexts(CPluginModule& module, std::string& strError)
     return true;
 }
 
+// The pages, read and checked before the report starts; strPages describes them for it.
 bool PreparePages(const HostOptions& options, IWICImagingFactory* pFactory, CPageImage& oldPage,
-                  CPageImage& newPage, std::string& strError)
+                  CPageImage& newPage, std::string& strPages, std::string& strError)
 {
     if (options.pages.empty())
     {
@@ -107,19 +113,20 @@ bool PreparePages(const HostOptions& options, IWICImagingFactory* pFactory, CPag
             return false;
         DrawBuiltInPage(1, oldPage);
         DrawBuiltInPage(2, newPage);
-        PrintField("pages:    ", "built-in, " + std::to_string(options.nWidth) + "x" +
-                                     std::to_string(options.nHeight));
+        strPages =
+            "built-in, " + std::to_string(options.nWidth) + "x" + std::to_string(options.nHeight);
         return true;
     }
     if (!LoadPagePair(pFactory, options.pages[0], options.pages[1], oldPage, newPage, strError))
         return false;
-    PrintField("pages:    ",
-               Utf8FromWide(options.pages[0]) + " -> " + Utf8FromWide(options.pages[1]) + ", " +
-                   std::to_string(newPage.GetWidth()) + "x" + std::to_string(newPage.GetHeight()));
+    strPages = Utf8FromWide(options.pages[0]) + " -> " + Utf8FromWide(options.pages[1]) + ", " +
+               std::to_string(newPage.GetWidth()) + "x" + std::to_string(newPage.GetHeight());
     return true;
 }
 
-// The output is checked before anything plays, so a wrong path costs no waiting.
+// The outputs are checked before anything plays, so a wrong path costs no waiting. This makes
+// and drops the GIF's temporary file and may make the frames folder, so it comes after every
+// check that writes nothing.
 bool CheckOutputs(const HostOptions& options, COutputFolder& framesFolder, std::string& strError)
 {
     if (!options.strGif.empty() && !CheckOutputFile(options.strGif, strError))
@@ -276,13 +283,11 @@ size_t MaxFrames(const CPageImage& page)
     return nFrames < 4 ? 4 : nFrames;
 }
 
-int PlayAndRecord(CPluginModule& module, const HostOptions& options, std::string& strError)
+int PlayAndRecord(CPluginModule& module, const HostOptions& options, CImaging& imaging,
+                  const CPageImage& oldPage, const CPageImage& newPage, std::string& strError)
 {
-    CImaging imaging;
-    CPageImage oldPage, newPage, destination;
-    if (!imaging.Start(strError) ||
-        !PreparePages(options, imaging.GetFactory(), oldPage, newPage, strError) ||
-        !destination.CreateCopyOf(oldPage, strError))
+    CPageImage destination;
+    if (!destination.CreateCopyOf(oldPage, strError))
         return kExitError;
 
     const std::string strSettings = CodePageFromWide(options.strSettings, kModuleCodePage);
@@ -318,6 +323,9 @@ int PlayAndRecord(CPluginModule& module, const HostOptions& options, std::string
                             newPage.GetHeight(), 0, 0, strSettings);
     instruments.EndCall(log);
     GdiFlush();
+    // An interrupt cut the effect short: nothing is reported of it, and nothing written.
+    if (WasInterrupted())
+        return kExitInterrupted;
 
     PrintLine(Format("call:     %.1f ms", log.dEndMs));
     const FrameSchedule schedule =
@@ -373,7 +381,6 @@ int EditSettings(CPluginModule& module, const HostOptions& options, std::string&
 
 int PrintVersions(const std::wstring& strModule)
 {
-    PrintLine("PreviewHost " DISSOLVE_HOST_VERSION);
     CPluginModule module;
     std::string strError, strVersion;
     if (!module.Load(strModule, strError) || !module.GetPluginVersion(strVersion, strError))
@@ -381,19 +388,33 @@ int PrintVersions(const std::wstring& strModule)
         PrintError(strError);
         return kExitError;
     }
+    PrintLine("PreviewHost " DISSOLVE_HOST_VERSION);
     PrintLine(Utf8FromWide(strModule) + " " + Utf8FromCodePage(strVersion, kModuleCodePage));
     return kExitOk;
 }
 
+int Fail(const std::string& strError)
+{
+    PrintError(strError);
+    return kExitError;
+}
+
+int EndInterrupted()
+{
+    PrintError("interrupted");
+    return kExitInterrupted;
+}
+
+// Every check of the user's input (options, outputs, pictures, the module) comes before anything
+// is written and before the report's first line: bad input gets one line on standard error and
+// nothing on standard output.
 int RunHost(int argc, wchar_t** argv)
 {
+    WatchForInterrupt();
     HostOptions options;
     std::string strError;
     if (!ParseHostOptions(argc, argv, options, strError))
-    {
-        PrintError(strError + " (--help lists the options)");
-        return kExitError;
-    }
+        return Fail(strError + " (--help lists the options)");
     if (options.bUsage)
     {
         PrintLine(HostUsage());
@@ -402,26 +423,44 @@ int RunHost(int argc, wchar_t** argv)
     std::wstring strModule = options.strModule.empty() ? DefaultModulePath() : options.strModule;
     if (options.bVersion)
         return PrintVersions(strModule);
+    std::vector<RunInput> inputs = {{"the module", strModule}};
+    if (options.pages.size() == 2)
+    {
+        inputs.push_back({"the old page", options.pages[0]});
+        inputs.push_back({"the new page", options.pages[1]});
+    }
+    if (!CheckOutputsSpareInputs(options.strGif, options.strFramesDir, inputs, strError))
+        return Fail(strError);
+    CImaging imaging;
+    CPageImage oldPage, newPage;
+    std::string strPages;
+    if (!options.bEditSettings &&
+        (!imaging.Start(strError) ||
+         !PreparePages(options, imaging.GetFactory(), oldPage, newPage, strPages, strError)))
+        return Fail(strError);
+    if (options.bWindow &&
+        !CPreviewWindow::CheckFitsTheScreen(newPage.GetWidth(), newPage.GetHeight(), strError))
+        return Fail(strError);
     COutputFolder framesFolder;
     if (!CheckOutputs(options, framesFolder, strError))
-    {
-        PrintError(strError);
-        return kExitError;
-    }
+        return Fail(strError);
+    if (WasInterrupted())
+        return EndInterrupted();
     CPluginModule module;
-    if (!module.Load(strModule, strError))
+    if (!module.Load(strModule, strError) || !PrintModuleTexts(module, strModule, strError))
+        return Fail(strError);
+    int nExit = kExitInterrupted;
+    if (options.bEditSettings)
+        nExit = EditSettings(module, options, strError);
+    else if (!WasInterrupted())
     {
-        PrintError(strError);
-        return kExitError;
+        PrintField("pages:    ", strPages);
+        nExit = PlayAndRecord(module, options, imaging, oldPage, newPage, strError);
     }
-    PrintField("module:   ", Utf8FromWide(strModule));
-    if (!PrintModuleTexts(module, strError))
-    {
-        PrintError(strError);
-        return kExitError;
-    }
-    int nExit = options.bEditSettings ? EditSettings(module, options, strError)
-                                      : PlayAndRecord(module, options, strError);
+    // However far the run had gone; an interrupt that came while an output was being written
+    // has let that one finish.
+    if (WasInterrupted())
+        return EndInterrupted();
     if (nExit == kExitError)
         PrintError(strError);
     return nExit;

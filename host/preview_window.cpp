@@ -20,6 +20,7 @@ const UINT kStartDelay = 1000;
 // The strip needs room for its text even below a narrow page.
 const int kMinClientWidth = 360;
 const int kStripPadding = 4;
+const DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 const wchar_t kKeysText[] = L"Click or Space: cut short   Enter: play again   Esc: end";
 
 } // namespace
@@ -39,20 +40,37 @@ CPreviewWindow::~CPreviewWindow()
         DestroyWindow(m_hWnd);
 }
 
-bool CPreviewWindow::FitsTheScreen(DWORD dwStyle, RECT& rcWindow, std::string& strError)
+// Two lines: the keys, and what the last run showed.
+int CPreviewWindow::StripHeight(HFONT hFont)
+{
+    HDC hScreen = GetDC(nullptr);
+    HGDIOBJ hOldFont = SelectObject(hScreen, hFont);
+    TEXTMETRICW tm = {};
+    GetTextMetricsW(hScreen, &tm);
+    SelectObject(hScreen, hOldFont);
+    ReleaseDC(nullptr, hScreen);
+    return 2 * tm.tmHeight + 3 * kStripPadding;
+}
+
+int CPreviewWindow::ClientWidthFor(int nPageWidth)
+{
+    return nPageWidth > kMinClientWidth ? nPageWidth : kMinClientWidth;
+}
+
+bool CPreviewWindow::PlaceWindow(int nPageWidth, int nPageHeight, int nStripHeight, RECT& rcWindow,
+                                 std::string& strError)
 {
     // Reading back a page that lies partly off the screen would report a false cut.
     const int nScreenWidth = GetSystemMetrics(SM_CXSCREEN);
     const int nScreenHeight = GetSystemMetrics(SM_CYSCREEN);
-    rcWindow = {0, 0, m_nClientWidth, m_oldPage.GetHeight() + m_nStripHeight};
-    AdjustWindowRect(&rcWindow, dwStyle, FALSE);
+    rcWindow = {0, 0, ClientWidthFor(nPageWidth), nPageHeight + nStripHeight};
+    AdjustWindowRect(&rcWindow, kWindowStyle, FALSE);
     const int nWidth = rcWindow.right - rcWindow.left;
     const int nHeight = rcWindow.bottom - rcWindow.top;
     if (nWidth > nScreenWidth || nHeight > nScreenHeight)
     {
-        strError = "the page is " + std::to_string(m_oldPage.GetWidth()) + "x" +
-                   std::to_string(m_oldPage.GetHeight()) + "; its window needs " +
-                   std::to_string(nWidth) + "x" + std::to_string(nHeight) +
+        strError = "the page is " + std::to_string(nPageWidth) + "x" + std::to_string(nPageHeight) +
+                   "; its window needs " + std::to_string(nWidth) + "x" + std::to_string(nHeight) +
                    ", more than the screen's " + std::to_string(nScreenWidth) + "x" +
                    std::to_string(nScreenHeight) +
                    " (--gif with --gif-width records a page of any size)";
@@ -64,27 +82,24 @@ bool CPreviewWindow::FitsTheScreen(DWORD dwStyle, RECT& rcWindow, std::string& s
     return true;
 }
 
+bool CPreviewWindow::CheckFitsTheScreen(int nPageWidth, int nPageHeight, std::string& strError)
+{
+    RECT rcWindow;
+    return PlaceWindow(nPageWidth, nPageHeight,
+                       StripHeight(static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT))), rcWindow,
+                       strError);
+}
+
 bool CPreviewWindow::Run(std::string& strError)
 {
     if (!m_shown.CreateCopyOf(m_oldPage, strError))
         return false;
     m_hFont = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-    m_nClientWidth =
-        m_oldPage.GetWidth() > kMinClientWidth ? m_oldPage.GetWidth() : kMinClientWidth;
-    {
-        // Two lines: the keys, and what the last run showed.
-        HDC hScreen = GetDC(nullptr);
-        HGDIOBJ hOldFont = SelectObject(hScreen, m_hFont);
-        TEXTMETRICW tm = {};
-        GetTextMetricsW(hScreen, &tm);
-        SelectObject(hScreen, hOldFont);
-        ReleaseDC(nullptr, hScreen);
-        m_nStripHeight = 2 * tm.tmHeight + 3 * kStripPadding;
-    }
-
-    const DWORD dwStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+    m_nClientWidth = ClientWidthFor(m_oldPage.GetWidth());
+    m_nStripHeight = StripHeight(m_hFont);
     RECT rcWindow;
-    if (!FitsTheScreen(dwStyle, rcWindow, strError))
+    if (!PlaceWindow(m_oldPage.GetWidth(), m_oldPage.GetHeight(), m_nStripHeight, rcWindow,
+                     strError))
         return false;
 
     DWORD dwError = RegisterHostWindowClass(
@@ -96,10 +111,10 @@ bool CPreviewWindow::Run(std::string& strError)
         return false;
     }
     m_strStatus = L"The effect starts in a second.";
-    m_hWnd =
-        CreateWindowExW(0, kWindowClass, L"Dissolve preview", dwStyle, rcWindow.left, rcWindow.top,
-                        rcWindow.right - rcWindow.left, rcWindow.bottom - rcWindow.top, nullptr,
-                        nullptr, GetModuleHandleW(nullptr), this);
+    m_hWnd = CreateWindowExW(0, kWindowClass, L"Dissolve preview", kWindowStyle, rcWindow.left,
+                             rcWindow.top, rcWindow.right - rcWindow.left,
+                             rcWindow.bottom - rcWindow.top, nullptr, nullptr,
+                             GetModuleHandleW(nullptr), this);
     if (m_hWnd == nullptr)
     {
         strError = "cannot create the preview window: " + DescribeWin32Error(GetLastError()) +

@@ -21,6 +21,10 @@ class CPreviewWindow
     CPreviewWindow(const CPreviewWindow&) = delete;
     CPreviewWindow& operator=(const CPreviewWindow&) = delete;
 
+    // Before anything is shown: false with strError when the window for pages of this size
+    // would not fit the screen.
+    static bool CheckFitsTheScreen(int nPageWidth, int nPageHeight, std::string& strError);
+
     // Runs until the window is closed; false with strError when it cannot be shown (a page
     // larger than the screen included) or a result could not be read back.
     bool Run(std::string& strError);
@@ -32,7 +36,10 @@ class CPreviewWindow
     void OnPlay();
     void SetStatus(const std::wstring& strStatus);
     void DrawStatus(HDC hDC);
-    bool FitsTheScreen(DWORD dwStyle, RECT& rcWindow, std::string& strError);
+    static int StripHeight(HFONT hFont);
+    static int ClientWidthFor(int nPageWidth);
+    static bool PlaceWindow(int nPageWidth, int nPageHeight, int nStripHeight, RECT& rcWindow,
+                            std::string& strError);
 
     CPluginModule& m_module;
     const CPageImage& m_oldPage;

@@ -19,6 +19,8 @@ packages=(
   zip unzip
   # Wine's own fonts: Marlett for the caption buttons, MS Sans Serif for the settings dialog.
   fonts-wine
+  # GNU time: the picture tests read the preview host's peak memory.
+  time
 )
 
 missing=()

@@ -1,4 +1,4 @@
-// libFuzzer target: any bytes are a picture file's head; reading it stays inside them.
+// libFuzzer target: any bytes are a picture file; walking it to its size stays inside them.
 #include "host/picture_header.h"
 
 #include <cstdint>

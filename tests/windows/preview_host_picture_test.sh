@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The preview host end to end on small pictures of each format, Unicode names included: the GIF
-# and the PNG frames it writes, read back by ImageMagick as an independent reader.
+# and the PNG frames it writes, read back by ImageMagick as an independent reader; and pictures
+# it refuses, by what it says and what it took.
 # Usage: preview_host_picture_test.sh PreviewHost.exe (wine's prefix and display in the environment)
 set -uo pipefail
 
@@ -96,8 +97,45 @@ for entry in "${cases[@]}"; do
   [ -e "$gif.part" ] && fail "$name" "a temporary file was left behind"
 done
 
+# A JPEG whose start of frame lies behind two comments of 64 KB, past the first 64 KB, and claims
+# 23170x23170 (537 MB of grey): refused by its header, before a decoder allocates the page.
+convert -size 64x48 gradient:white-black -colorspace Gray -quality 90 grey.jpg
+comment() { printf '\xFF\xFE\xFF\xFF'; head -c 65533 /dev/zero | tr '\0' x; }
+{ head -c 2 grey.jpg; comment; comment; tail -c +3 grey.jpg; } >far.jpg
+frame_at=$(LC_ALL=C grep -obUaP '\xFF\xC0' far.jpg | head -1 | cut -d: -f1)
+printf '\x5A\x82\x5A\x82' | dd of=far.jpg bs=1 seek=$((frame_at + 5)) conv=notrunc status=none
+# 16 bits a channel of CMYK, and 32-bit floating point: valid files wine's converter cannot turn
+# into RGB.
+convert -size 96x64 gradient:red-blue -colorspace CMYK -depth 16 cmyk.tif
+convert -size 96x64 gradient:red-blue -depth 32 -define quantum:format=floating-point float.tif \
+  2>/dev/null
+
+# Per case: the name, the two pages, the one line expected on standard error.
+refusals=(
+  "a JPEG frame past 64 KB|far.jpg|far.jpg|far.jpg: a picture of 23170x23170 pixels; pages have sides of 1 to 8192 and at most 16M pixels"
+  "a CMYK TIFF|old.png|cmyk.tif|cmyk.tif: cannot read the picture: a CMYK TIFF (16 bits a channel), which this system's imaging component cannot convert to RGB"
+  "a floating-point TIFF|float.tif|new.png|float.tif: cannot read the picture: a floating-point TIFF (32 bits a channel), which this system's imaging component cannot convert to RGB"
+)
+# The host's peak memory reading a page of 96x64 is some 30 MB; a decoded 23170x23170 grey page
+# alone is 537 MB.
+most_kb=150000
+for entry in "${refusals[@]}"; do
+  IFS='|' read -r name old new expected <<<"$entry"
+  rm -f refused.gif
+  /usr/bin/time -f %M -o peak.txt wine "$host" "$old" "$new" --gif refused.gif >stdout.txt 2>stderr.txt
+  rc=$?
+  [ "$rc" -eq 1 ] || fail "$name" "expected exit code 1, got $rc"
+  [ "$(cat stderr.txt)" = "PreviewHost: $expected" ] ||
+    fail "$name" "expected 'PreviewHost: $expected', got: $(cat stderr.txt)"
+  [ ! -s stdout.txt ] || fail "$name" "expected nothing on standard output, got: $(head -3 stdout.txt)"
+  [ ! -e refused.gif ] || fail "$name" "expected no GIF"
+  peak_kb=$(tail -1 peak.txt)
+  [ "$peak_kb" -lt "$most_kb" ] 2>/dev/null ||
+    fail "$name" "expected the host's peak memory under $most_kb KB, got $peak_kb KB"
+done
+
 if [ "$failures" -gt 0 ]; then
   echo "$failures check(s) failed"
   exit 1
 fi
-echo "all ${#cases[@]} cases passed"
+echo "all $((${#cases[@]} + ${#refusals[@]})) cases passed"

@@ -204,6 +204,36 @@ std::vector<BYTE> FirstHalf(std::vector<BYTE> data)
     return data;
 }
 
+// A JPEG of the imaging component's whose start of frame claims the given size and lies behind
+// two comments of 64 KB each, past where a reader of the file's first 64 KB looks.
+std::vector<BYTE> MakeJpegWithFarFrame(const std::vector<BYTE>& jpeg, DWORD dwWidth, DWORD dwHeight)
+{
+    std::vector<BYTE> data(jpeg.begin(), jpeg.begin() + 2);
+    for (int i = 0; i < 2; ++i)
+    {
+        const BYTE comment[] = {0xFF, 0xFE, 0xFF, 0xFF};
+        data.insert(data.end(), comment, comment + 4);
+        data.insert(data.end(), 0xFFFF - 2, 'x');
+    }
+    const size_t nFirst = data.size();
+    data.insert(data.end(), jpeg.begin() + 2, jpeg.end());
+    for (size_t nAt = nFirst; nAt + 9 < data.size();)
+    {
+        const BYTE bMarker = data[nAt + 1];
+        if (bMarker == 0xC0 || bMarker == 0xC2)
+        {
+            data[nAt + 5] = static_cast<BYTE>(dwHeight >> 8);
+            data[nAt + 6] = static_cast<BYTE>(dwHeight);
+            data[nAt + 7] = static_cast<BYTE>(dwWidth >> 8);
+            data[nAt + 8] = static_cast<BYTE>(dwWidth);
+            return data;
+        }
+        nAt += 2 + (static_cast<size_t>(data[nAt + 2]) << 8 | data[nAt + 3]);
+    }
+    ADD_FAILURE() << "the encoded JPEG has no start of frame";
+    return data;
+}
+
 // One run of PreviewHost.exe with its output in two files of a test folder.
 class CHostProcess
 {
@@ -589,6 +619,10 @@ TEST_F(PreviewHostTest, BadInputIsOneErrorLineAndExitCodeOne)
     WriteFileBytes(m_strDir + "cut.jpg",
                    FirstHalf(EncodePicture(GUID_ContainerFormatJpeg, 40, 30, GradientPixel)));
     WriteFileBytes(m_strDir + "huge.png", MakePngHeader(100000, 100000));
+    WriteFileBytes(
+        m_strDir + "far.jpg",
+        MakeJpegWithFarFrame(EncodePicture(GUID_ContainerFormatJpeg, 40, 30, GradientPixel), 30000,
+                             30000));
     WriteFileBytes(m_strDir + "empty.png", std::vector<BYTE>());
     WriteFileBytes(m_strDir + "text.png", std::vector<BYTE>{'h', 'e', 'l', 'l', 'o'});
     WriteFileBytes(m_strDir + "text.tns", std::vector<BYTE>(4096, 'x'));
@@ -613,6 +647,9 @@ TEST_F(PreviewHostTest, BadInputIsOneErrorLineAndExitCodeOne)
         {"truncated JPEG", "cut.jpg page.png", "cut.jpg: cannot "},
         {"a header claiming 100000x100000", "page.png huge.png",
          "huge.png: a picture of 100000x100000 pixels; pages have sides of 1 to 8192"},
+        // Read whole, the decoder ran out of memory and the picture was called damaged.
+        {"a JPEG whose frame past 64 KB claims 30000x30000", "page.png far.jpg",
+         "far.jpg: a picture of 30000x30000 pixels; pages have sides of 1 to 8192"},
         {"pages of different sizes", "page.png small.bmp",
          "pages of different sizes: page.png is 40x30, small.bmp is 20x10"},
         {"one page only", "page.png", "expected two pictures"},
@@ -650,8 +687,89 @@ TEST_F(PreviewHostTest, BadInputIsOneErrorLineAndExitCodeOne)
             << "case " << c.pszName << ": expected one line, got " << strErr;
         // The platform's texts come with their inserts filled.
         EXPECT_FALSE(Contains(strErr, "%1")) << "case " << c.pszName << ": got " << strErr;
-        // Nothing plays before the input is known to be good.
-        EXPECT_FALSE(Contains(host.GetOut(), "call:")) << "case " << c.pszName;
+        // Nothing is reported, let alone played, before the input is known to be good.
+        EXPECT_EQ(host.GetOut(), "") << "case " << c.pszName << ": expected nothing on standard "
+                                     << "output, got\n"
+                                     << host.GetOut();
+    }
+}
+
+TEST_F(PreviewHostTest, AnOutputThatIsAnInputIsRefused)
+{
+    const std::vector<BYTE> oldBytes = EncodePicture(GUID_ContainerFormatPng, 40, 30, PlainPixel);
+    const std::vector<BYTE> newBytes =
+        EncodePicture(GUID_ContainerFormatPng, 40, 30, GradientPixel);
+    CreateDirectoryA((m_strDir + "sub").c_str(), nullptr);
+    CreateDirectoryA((m_strDir + "fr").c_str(), nullptr);
+    struct Picture
+    {
+        const char* pszPath;
+        const std::vector<BYTE>& bytes;
+    };
+    const Picture pictures[] = {{"old.png", oldBytes},
+                                {"new page picture.png", newBytes},
+                                {"fr\\frame_0001.png", newBytes},
+                                {"fr\\mine.png", newBytes}};
+    for (const Picture& picture : pictures)
+        WriteFileBytes(m_strDir + picture.pszPath, picture.bytes);
+    ASSERT_TRUE(CopyFileA(PathBesideProgram("Dissolve.tns").c_str(), (m_strDir + "mod.tns").c_str(),
+                          FALSE));
+    char szShort[MAX_PATH] = {};
+    ASSERT_NE(GetShortPathNameA((m_strDir + "new page picture.png").c_str(), szShort, MAX_PATH),
+              0u);
+    const std::string strNew = " \"new page picture.png\"";
+
+    struct Case
+    {
+        const char* pszName;
+        std::string strArgs;
+        const char* pszError; // part of the one line on standard error; null: the run succeeds
+    };
+    const Case cases[] = {
+        {"the old page in another case", "old.png" + strNew + " --gif OLD.PNG",
+         "OLD.PNG: is the old page (old.png); the GIF would replace it"},
+        {"the new page through .. and a slash",
+         "old.png" + strNew + " --gif \"sub/../new page picture.png\"",
+         "sub\\..\\new page picture.png: is the new page (new page picture.png); the GIF would "
+         "replace it"},
+        {"the new page by its short name", "old.png" + strNew + " --gif " + szShort,
+         ": is the new page (new page picture.png); the GIF would replace it"},
+        {"the old page by its full path", "old.png" + strNew + " --gif \"" + m_strDir + "old.png\"",
+         "old.png: is the old page (old.png); the GIF would replace it"},
+        {"the module", "--module mod.tns --gif MOD.tns",
+         "MOD.tns: is the module (mod.tns); the GIF would replace it"},
+        {"a page named like a frame in the frames folder", "old.png fr\\frame_0001.png --frames FR",
+         "fr\\frame_0001.png: the new page lies in the frames folder FR as frame_0001.png, a name "
+         "the frames are written as"},
+        // Not a frame's name: the frames are written beside it.
+        {"a page of another name in the frames folder", "old.png fr\\mine.png --frames fr",
+         nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.pszName);
+        CHostProcess host;
+        ASSERT_TRUE(host.Start(c.strArgs, m_strDir));
+        ASSERT_TRUE(host.Wait()) << "case " << c.pszName << ": still running at the deadline";
+        const std::string strErr = host.GetErr();
+        const DWORD dwExpected = c.pszError == nullptr ? 0 : 1;
+        EXPECT_EQ(host.GetExitCode(), dwExpected)
+            << "case " << c.pszName << ": expected exit code " << dwExpected << ", got "
+            << host.GetExitCode() << "; " << strErr;
+        if (c.pszError != nullptr)
+        {
+            EXPECT_TRUE(strErr.rfind("PreviewHost: ", 0) == 0 && Contains(strErr, c.pszError) &&
+                        strErr.find('\n') == strErr.size() - 1)
+                << "case " << c.pszName << ": expected one line with " << c.pszError << ", got "
+                << strErr;
+            EXPECT_EQ(host.GetOut(), "") << "case " << c.pszName;
+        }
+        for (const Picture& picture : pictures)
+        {
+            EXPECT_TRUE(ReadFileText(m_strDir + picture.pszPath) ==
+                        std::string(picture.bytes.begin(), picture.bytes.end()))
+                << "case " << c.pszName << ": " << picture.pszPath << " was changed";
+        }
     }
 }
 
@@ -664,10 +782,27 @@ TEST_F(PreviewHostTest, HelpAndVersionPrintAndEnd)
     };
     const Case cases[] = {
         {"--help",
-         {"--settings",      "--module",    "--size",        "--gif ",      "--slow",
-          "--hold",          "--gif-width", "--frames",      "--fps",       "--window",
-          "--edit-settings", "--version",   "--help",        "--opt=VALUE", "Space",
-          "Enter",           "Esc",         "Exit codes: 0", "1 bad input", "2 the page"}},
+         {"--settings",
+          "--module",
+          "--size",
+          "--gif ",
+          "--slow",
+          "--hold",
+          "--gif-width",
+          "--frames",
+          "--fps",
+          "--window",
+          "--edit-settings",
+          "--version",
+          "--help",
+          "--opt=VALUE",
+          "Space",
+          "Enter",
+          "Esc",
+          "Exit codes: 0",
+          "1 bad input",
+          "2 the page",
+          "130\n  interrupted"}},
         {"--version", {"PreviewHost 1.0.0.1\n", "Dissolve.tns 1.0.0.1\n"}},
         {"--settings=4,1 --help", {"usage: PreviewHost"}},
     };
@@ -1074,6 +1209,37 @@ TEST_F(PreviewHostTest, WholeNumberOptionsTakeTheirWholeRange)
         {
             EXPECT_TRUE(Contains(host.GetOut(), "usage: PreviewHost"))
                 << "case " << c.pszArgs << ": got " << host.GetOut();
+        }
+    }
+}
+
+TEST_F(PreviewHostTest, TheTickTakesZeroOrHalfAMillisecondToASecondInDecimal)
+{
+    struct Case
+    {
+        const char* pszTick;
+        bool bTaken;
+    };
+    const Case cases[] = {
+        {"0", true},    {"0.5", true},   {"1000", true},    {"15.625", true},   {"1000.0", true},
+        {"0.4", false}, {"0.49", false}, {"1000.5", false}, {"1000.01", false}, {"-1", false},
+        {"-0", false},  {"1e3", false},  {"0x10", false},   {"\" 5\"", false},  {".5", false},
+        {"5.", false},  {"5ms", false},  {"\"\"", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.pszTick);
+        CHostProcess host;
+        ASSERT_TRUE(host.Start(std::string("--tick ") + c.pszTick + " --help", m_strDir));
+        ASSERT_TRUE(host.Wait()) << "case " << c.pszTick << ": still running at the deadline";
+        EXPECT_EQ(host.GetExitCode(), c.bTaken ? 0u : 1u)
+            << "case --tick " << c.pszTick << ": expected it " << (c.bTaken ? "taken" : "refused")
+            << ", got exit code " << host.GetExitCode() << "; " << host.GetErr();
+        if (!c.bTaken)
+        {
+            EXPECT_TRUE(Contains(host.GetErr(), ": expected milliseconds in decimal, 0 (the "
+                                                "system's own clock) or 0.5 to 1000"))
+                << "case --tick " << c.pszTick << ": got " << host.GetErr();
         }
     }
 }
