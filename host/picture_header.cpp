@@ -1,7 +1,7 @@
 // Recognising a picture's format and size from its first bytes.
 #include "host/picture_header.h"
 
-#include "host/byte_order.h"
+#include "host/common/byte_order.h"
 
 #include <cstddef>
 

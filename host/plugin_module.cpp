@@ -1,9 +1,9 @@
 // Loading the plug-in and calling its entry points the way the presentation host does.
 #include "host/plugin_module.h"
 
-#include "host/error_text.h"
-#include "host/file_head.h"
-#include "host/host_text.h"
+#include "host/common/error_text.h"
+#include "host/common/file_head.h"
+#include "host/common/host_text.h"
 #include "host/module_imports.h"
 
 #include <vector>

@@ -1,8 +1,8 @@
 // Reading a file's first bytes, and what they say of a module file.
-#include "host/file_head.h"
+#include "host/common/file_head.h"
 
-#include "host/byte_order.h"
-#include "host/file_handle.h"
+#include "host/common/byte_order.h"
+#include "host/common/file_handle.h"
 
 #include <cstdio>
 
