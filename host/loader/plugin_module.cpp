@@ -1,10 +1,11 @@
 // Loading the plug-in and calling its entry points the way the presentation host does.
-#include "host/plugin_module.h"
+#include "host/loader/plugin_module.h"
 
 #include "host/common/error_text.h"
 #include "host/common/file_head.h"
 #include "host/common/host_text.h"
-#include "host/module_imports.h"
+#include "host/loader/module_file_check.h"
+#include "host/loader/module_imports.h"
 
 #include <vector>
 
