@@ -1,7 +1,6 @@
 // PreviewHost.exe: loads the plug-in as the presentation host does, plays its transition between
 // two pages and records it as an animated GIF or PNG frames, or opens its settings dialog.
 #include "host/block_tracker.h"
-#include "host/built_in_pages.h"
 #include "host/common/error_text.h"
 #include "host/common/host_text.h"
 #include "host/copy_log.h"
@@ -18,7 +17,8 @@
 #include "host/loader/plugin_module.h"
 #include "host/module_instruments.h"
 #include "host/page_files.h"
-#include "host/page_image.h"
+#include "host/pages/built_in_pages.h"
+#include "host/pages/page_image.h"
 #include "host/preview_window.h"
 #include "host/stopwatch.h"
 #include "settings_text/transition_settings.h"

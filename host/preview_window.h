@@ -2,7 +2,7 @@
 #pragma once
 
 #include "host/loader/plugin_module.h"
-#include "host/page_image.h"
+#include "host/pages/page_image.h"
 
 #include <string>
 

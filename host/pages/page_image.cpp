@@ -1,5 +1,5 @@
 // A page of the preview host: a 32-bit DIB section the host and the plug-in both draw into.
-#include "host/page_image.h"
+#include "host/pages/page_image.h"
 
 #include "host/common/error_text.h"
 
