@@ -42,9 +42,6 @@ class CPluginModule
     bool RedirectImport(const char* pszFunction, void* pvReplacement, void** ppvOriginal);
 
   private:
-    bool NegotiateText(PFN_KVPLG_GETTEXT pfnGetText, const char* pszEntryPoint,
-                       std::string& strText, std::string& strError);
-
     HMODULE m_hModule;
     PFN_KVPLG_GETTEXT m_pfnGetAuthorInfo;
     PFN_KVPLG_GETTEXT m_pfnGetPluginName;
