@@ -119,17 +119,18 @@ bool CPluginModule::GetSettings(const std::string& strSettings, std::string& str
     settings.push_back('\0');
     // Asking for the length first would run the whole dialog twice and lose the first edit, so
     // the first call offers a buffer larger than any settings text.
-    char szBuffer[kSettingsBuffer] = {};
-    int nSize = kSettingsBuffer - 1;
+    char szBuffer[DISSOLVE_SETTINGS_BUFFER_SIZE] = {};
+    int nSize = DISSOLVE_SETTINGS_BUFFER_SIZE - 1;
     int nResult = m_pfnGetSettings(settings.data(), 0, szBuffer, &nSize);
     if (nResult == -1)
     {
         strError = "kvPlg_Transition_GetSettings needs " + std::to_string(nSize) +
-                   " characters, more than the " + std::to_string(kSettingsBuffer - 1) +
+                   " characters, more than the " +
+                   std::to_string(DISSOLVE_SETTINGS_BUFFER_SIZE - 1) +
                    " offered; the choice made in the dialog is lost";
         return false;
     }
-    szBuffer[kSettingsBuffer - 1] = '\0';
+    szBuffer[DISSOLVE_SETTINGS_BUFFER_SIZE - 1] = '\0';
     strNewSettings.assign(szBuffer);
     return true;
 }
