@@ -2,9 +2,10 @@
 // preview host's built-in pages, the module's clock and copies untouched. The figure the
 // preview's own call time is held against (scripts/bench.sh preview).
 // Usage: plain_host_bench.exe WxH [settings] [runs]
-#include "host/built_in_pages.h"
-#include "host/page_image.h"
+#include "host/pages/built_in_pages.h"
+#include "host/pages/page_image.h"
 #include "host/stopwatch.h"
+#include "include/dissolve_plugin.h"
 #include "tests/windows/support/plugin_library.h"
 
 #include <windows.h>
@@ -23,7 +24,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: plain_host_bench WxH [settings] [runs]\n");
         return 2;
     }
-    std::string strSettings = argc > 2 ? argv[2] : "7,1";
+    std::string strSettings = argc > 2 ? argv[2] : DISSOLVE_DEFAULT_SETTINGS;
     const int nRuns = argc > 3 ? std::max(1, std::atoi(argv[3])) : 3;
 
     CPluginLibrary library;

@@ -7,7 +7,7 @@
 #include "framework/ob_array.h"
 #include "framework/object_pool.h"
 #include "tests/oracle/reference_steps.h"
-#include "tests/windows/support/dib_surface.h"
+#include "tests/windows/support/page_pixels.h"
 #include "tests/windows/support/plugin_library.h"
 
 #include <windows.h>
@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string>
 #include <vector>
 
 namespace
@@ -82,13 +83,14 @@ double TimeTransition(PFN_KVPLG_TRANSITION_DOPAGETRANSITION pfnTransition, HDC h
 void CompareWithBaselines(PFN_KVPLG_TRANSITION_DOPAGETRANSITION pfnTransition, int nWidth,
                           int nHeight, int nBlockSize, int nRepetitions)
 {
-    CDibSurface source(nWidth, nHeight), dest(nWidth, nHeight);
-    if (!source.IsValid() || !dest.IsValid())
+    CPageImage source, dest;
+    std::string strError;
+    if (!source.Create(nWidth, nHeight, strError) || !dest.Create(nWidth, nHeight, strError))
     {
-        std::printf("%dx%d: no DIB sections\n", nWidth, nHeight);
+        std::printf("%dx%d: no DIB sections: %s\n", nWidth, nHeight, strError.c_str());
         return;
     }
-    source.FillPattern();
+    FillPattern(source);
     std::vector<Rect> rowMajor = GridCopies(nWidth, nHeight, nBlockSize);
     // The order a transition seeded now would reveal: the copies it must make, in its order.
     std::vector<Rect> randomOrder;
@@ -107,13 +109,14 @@ void CompareWithBaselines(PFN_KVPLG_TRANSITION_DOPAGETRANSITION pfnTransition, i
     double dTransition = 1e30, dRowMajor = 1e30, dRandom = 1e30, dNoCopies = 1e30;
     for (int i = 0; i < nRepetitions; ++i)
     {
-        dTransition = std::min(dTransition, TimeTransition(pfnTransition, dest.Dc(), source.Dc(),
-                                                           nWidth, nHeight, nBlockSize));
+        dTransition =
+            std::min(dTransition, TimeTransition(pfnTransition, dest.GetDC(), source.GetDC(),
+                                                 nWidth, nHeight, nBlockSize));
         // Null device contexts: every copy fails at once, which leaves the transition's own work.
         dNoCopies = std::min(dNoCopies, TimeTransition(pfnTransition, nullptr, nullptr, nWidth,
                                                        nHeight, nBlockSize));
-        dRowMajor = std::min(dRowMajor, TimeCopies(dest.Dc(), source.Dc(), rowMajor));
-        dRandom = std::min(dRandom, TimeCopies(dest.Dc(), source.Dc(), randomOrder));
+        dRowMajor = std::min(dRowMajor, TimeCopies(dest.GetDC(), source.GetDC(), rowMajor));
+        dRandom = std::min(dRandom, TimeCopies(dest.GetDC(), source.GetDC(), randomOrder));
     }
     std::printf("%dx%d b%d: %zu blocks; transition %.1f ms, row-major copies %.1f ms, random-order "
                 "copies %.1f ms; ratio %.2f to row-major, %.2f to random order; the transition "
@@ -224,7 +227,13 @@ void TimeParts(int nWidth, int nHeight, int nBlockSize)
 // One block and one wait per call: the call's time is the wait's.
 void TimePacing(PFN_KVPLG_TRANSITION_DOPAGETRANSITION pfnTransition)
 {
-    CDibSurface source(4, 4), dest(4, 4);
+    CPageImage source, dest;
+    std::string strError;
+    if (!source.Create(4, 4, strError) || !dest.Create(4, 4, strError))
+    {
+        std::printf("pacing: no DIB sections: %s\n", strError.c_str());
+        return;
+    }
     const int kDelays[] = {1, 10, 50};
     for (int nDelay : kDelays)
     {
@@ -235,7 +244,7 @@ void TimePacing(PFN_KVPLG_TRANSITION_DOPAGETRANSITION pfnTransition)
         DWORD dwTickStart = GetTickCount();
         double dStart = Now();
         for (int i = 0; i < nCalls; ++i)
-            pfnTransition(dest.Dc(), source.Dc(), 4, 4, 0, 0, 0, szSettings);
+            pfnTransition(dest.GetDC(), source.GetDC(), 4, 4, 0, 0, 0, szSettings);
         double dWall = (Now() - dStart) / nCalls;
         double dTicks = static_cast<double>(GetTickCount() - dwTickStart) / nCalls;
         double dCpu = (ThreadCpuMs() - dCpuStart) / nCalls;

@@ -2,9 +2,9 @@
 // had and ones with no block, with the process's GDI objects and committed heap before and after
 // each, so that a leak on any path shows; the last two also with their time per call and the most
 // the module committed meanwhile, counted through its imports.
-#include "tests/windows/support/dib_surface.h"
 #include "tests/windows/support/heap_usage.h"
 #include "tests/windows/support/module_heap_counter.h"
+#include "tests/windows/support/page_pixels.h"
 #include "tests/windows/support/plugin_library.h"
 #include "tests/windows/support/window_class.h"
 
@@ -14,6 +14,7 @@
 
 #include <climits>
 #include <cstdio>
+#include <string>
 
 namespace
 {
@@ -71,7 +72,9 @@ int main()
         std::printf("Dissolve.tns or its transition export not found\n");
         return 1;
     }
-    CDibSurface source(640, 480), dest(640, 480);
+    CPageImage source, dest;
+    std::string strError;
+    const bool bPages = source.Create(640, 480, strError) && dest.Create(640, 480, strError);
     const char szClass[] = "DissolveSoak";
     DWORD dwClassError = RegisterProgramWindowClass(szClass, QuietWndProc);
     if (dwClassError != ERROR_SUCCESS)
@@ -81,12 +84,12 @@ int main()
     }
     HWND hwnd = CreateWindowExA(0, szClass, "", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
                                 GetModuleHandleA(nullptr), nullptr);
-    if (!source.IsValid() || !dest.IsValid() || hwnd == nullptr)
+    if (!bPages || hwnd == nullptr)
     {
-        std::printf("no surfaces or window\n");
+        std::printf("no surfaces or window %s\n", strError.c_str());
         return 1;
     }
-    source.FillPattern();
+    FillPattern(source);
     char szFast[] = "7,0";
     char szPaced[] = "7,1";
 
@@ -96,24 +99,25 @@ int main()
     for (int nRound = 0; nRound < 2; ++nRound)
     {
         int nCalls = nRound == 0 ? 1 : kFastCalls;
-        Usage before = MeasureUsage(dest.Dc());
+        Usage before = MeasureUsage(dest.GetDC());
         for (int i = 0; i < nCalls; ++i)
-            pfnTransition(dest.Dc(), source.Dc(), 640, 480, 0, 0, 0, szFast);
+            pfnTransition(dest.GetDC(), source.GetDC(), 640, 480, 0, 0, 0, szFast);
         if (nRound == 1)
-            Report("1000 transitions 640x480 b7, delay 0", before, MeasureUsage(dest.Dc()));
+            Report("1000 transitions 640x480 b7, delay 0", before, MeasureUsage(dest.GetDC()));
     }
 
     for (int nRound = 0; nRound < 2; ++nRound)
     {
         int nCalls = nRound == 0 ? 1 : 100;
-        Usage before = MeasureUsage(dest.Dc());
+        Usage before = MeasureUsage(dest.GetDC());
         for (int i = 0; i < nCalls; ++i)
         {
             PostMessageA(hwnd, WM_LBUTTONDOWN, 0, 0);
-            pfnTransition(dest.Dc(), source.Dc(), 640, 480, 0, 0, 0, szPaced);
+            pfnTransition(dest.GetDC(), source.GetDC(), 640, 480, 0, 0, 0, szPaced);
         }
         if (nRound == 1)
-            Report("100 transitions aborted in their first wait", before, MeasureUsage(dest.Dc()));
+            Report("100 transitions aborted in their first wait", before,
+                   MeasureUsage(dest.GetDC()));
     }
 
     // Grids whose list and records pass just under the 2 GB bound, which the address space
@@ -140,17 +144,17 @@ int main()
         for (int nRound = 0; nRound < 2; ++nRound)
         {
             const int nCalls = nRound == 0 ? 1 : 3;
-            Usage before = MeasureUsage(dest.Dc());
+            Usage before = MeasureUsage(dest.GetDC());
             heap.Reset();
             LARGE_INTEGER start = {}, end = {};
             QueryPerformanceCounter(&start);
             for (int i = 0; i < nCalls; ++i)
-                pfnTransition(dest.Dc(), source.Dc(), path.nWidth, path.nHeight, 0, 0, 0,
+                pfnTransition(dest.GetDC(), source.GetDC(), path.nWidth, path.nHeight, 0, 0, 0,
                               szSettings);
             QueryPerformanceCounter(&end);
             if (nRound == 0)
                 continue;
-            Usage after = MeasureUsage(dest.Dc());
+            Usage after = MeasureUsage(dest.GetDC());
             Report(path.pszName, before, after);
             const double dMsEach = 1000.0 * static_cast<double>(end.QuadPart - start.QuadPart) /
                                    static_cast<double>(frequency.QuadPart) / nCalls;

@@ -5,10 +5,24 @@ if(NOT DISSOLVE_BUILD_PRODUCT)
   return()
 endif()
 
+# The targets defined in dir and in the folders below it.
+function(dissolve_targets_under dir out)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(subdir IN LISTS subdirs)
+    dissolve_targets_under(${subdir} subdir_targets)
+    list(APPEND targets ${subdir_targets})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
 # dissolve_core's objects, the settings text and the framework's window layer are linked into the
-# module (the settings text into the host too), so they get the module's compile flags.
+# module (the settings text into the host too), so they get the module's compile flags. Every
+# library under host/ is linked into the preview host, whichever rooms it is split into, and gets
+# the same.
+dissolve_targets_under(${CMAKE_SOURCE_DIR}/host dissolve_host_targets)
 set(DISSOLVE_SHIPPED_COMPILED dissolve_core dissolve_settings_text dissolve_framework_win32 Dissolve
-                              PreviewHost)
+                              ${dissolve_host_targets})
 set(DISSOLVE_SHIPPED_LINKED Dissolve PreviewHost)
 
 foreach(target IN LISTS DISSOLVE_SHIPPED_COMPILED)
@@ -30,9 +44,14 @@ foreach(target IN LISTS DISSOLVE_SHIPPED_COMPILED)
     $<$<COMPILE_LANGUAGE:C,CXX>:-D_FORTIFY_SOURCE=2>)
 endforeach()
 
-# The test and benchmark programs that link the core's objects need the guard's symbols: libssp.
-foreach(target dissolve_core dissolve_settings_text)
-  if(TARGET ${target})
+# The test and benchmark programs that link the core's objects or a room of the preview host need
+# the guard's symbols: libssp.
+foreach(target dissolve_core dissolve_settings_text ${dissolve_host_targets})
+  if(NOT TARGET ${target})
+    continue()
+  endif()
+  get_target_property(type ${target} TYPE)
+  if(NOT type STREQUAL "EXECUTABLE")
     target_link_options(${target} INTERFACE -fstack-protector-strong)
   endif()
 endforeach()
@@ -51,16 +70,18 @@ foreach(target IN LISTS DISSOLVE_SHIPPED_LINKED)
     -Wl,--dynamicbase,--nxcompat)
 endforeach()
 
-# A library linked into the module without these flags would ship code without the canaries and
-# with the machine's paths: each one the module links must be in the list above.
-get_target_property(dissolve_module_links Dissolve LINK_LIBRARIES)
-foreach(target IN LISTS dissolve_module_links)
-  if(NOT TARGET ${target} OR target IN_LIST DISSOLVE_SHIPPED_COMPILED)
-    continue()
-  endif()
-  get_target_property(type ${target} TYPE)
-  if(type STREQUAL "STATIC_LIBRARY" OR type STREQUAL "OBJECT_LIBRARY")
-    message(FATAL_ERROR "${target} is linked into Dissolve.tns but not compiled with the shipped "
-                        "flags: add it to DISSOLVE_SHIPPED_COMPILED in ${CMAKE_CURRENT_LIST_FILE}")
-  endif()
+# A library linked into the module or the preview host without these flags would ship code
+# without the canaries and with the machine's paths: each one they link must be in the list above.
+foreach(shipped IN LISTS DISSOLVE_SHIPPED_LINKED)
+  get_target_property(dissolve_shipped_links ${shipped} LINK_LIBRARIES)
+  foreach(target IN LISTS dissolve_shipped_links)
+    if(NOT TARGET ${target} OR target IN_LIST DISSOLVE_SHIPPED_COMPILED)
+      continue()
+    endif()
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "STATIC_LIBRARY" OR type STREQUAL "OBJECT_LIBRARY")
+      message(FATAL_ERROR "${target} is linked into ${shipped} but not compiled with the shipped "
+                          "flags: add it to DISSOLVE_SHIPPED_COMPILED in ${CMAKE_CURRENT_LIST_FILE}")
+    endif()
+  endforeach()
 endforeach()

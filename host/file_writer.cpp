@@ -1,9 +1,9 @@
 // Checking output paths early, and writing files through a temporary name.
 #include "host/file_writer.h"
 
-#include "host/error_text.h"
-#include "host/file_handle.h"
-#include "host/host_text.h"
+#include "host/common/error_text.h"
+#include "host/common/file_handle.h"
+#include "host/common/host_text.h"
 
 namespace
 {

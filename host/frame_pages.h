@@ -3,7 +3,7 @@
 
 #include "host/copy_log.h"
 #include "host/frame_schedule.h"
-#include "host/page_image.h"
+#include "host/pages/page_image.h"
 
 #include <windows.h>
 

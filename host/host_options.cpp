@@ -1,7 +1,7 @@
 // Reading the preview host's command line.
 #include "host/host_options.h"
 
-#include "host/host_text.h"
+#include "host/common/host_text.h"
 
 #include <cwchar>
 #include <cwctype>

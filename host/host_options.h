@@ -1,14 +1,16 @@
 // The preview host's command line.
 #pragma once
 
+#include "include/dissolve_plugin.h"
+
 #include <string>
 #include <vector>
 
 struct HostOptions
 {
-    std::wstring strModule;            // empty: Dissolve.tns beside the host
-    std::wstring strSettings = L"7,1"; // passed with the transition call
-    int nWidth = 320;                  // size of the built-in pages
+    std::wstring strModule;                                   // empty: Dissolve.tns beside the host
+    std::wstring strSettings = L"" DISSOLVE_DEFAULT_SETTINGS; // passed with the transition call
+    int nWidth = 320;                                         // size of the built-in pages
     int nHeight = 240;
     bool bSizeGiven = false;
     int nFramesPerSecond = 0;  // samples a second of real time; 0: 50 times the slow-down

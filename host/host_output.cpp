@@ -1,7 +1,7 @@
 // Console output of the preview host: wide text to a console, or UTF-8 to a file or pipe.
 #include "host/host_output.h"
 
-#include "host/host_text.h"
+#include "host/common/host_text.h"
 
 #include <windows.h>
 

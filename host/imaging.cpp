@@ -1,7 +1,7 @@
 // Starting the imaging component, and the small pieces the page reader and the writers share.
 #include "host/imaging.h"
 
-#include "host/error_text.h"
+#include "host/common/error_text.h"
 
 CImaging::CImaging() : m_bComStarted(false) {}
 

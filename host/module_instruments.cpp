@@ -5,6 +5,7 @@
 #include "host/host_output.h"
 #include "host/stopwatch.h"
 #include "host/tick_model.h"
+#include "include/dissolve_plugin.h"
 
 #include <memory>
 
@@ -125,7 +126,7 @@ void CModuleInstruments::BeginCall(HDC hdcDest, HDC hdcSource, size_t nExpectedC
     g_call.log = CopyLog();
     // Room made before the call, so that no copy waits for the log to grow.
     g_call.log.copies.reserve(nExpectedCopies);
-    g_call.log.waits.reserve(nExpectedCopies / 100 + 16);
+    g_call.log.waits.reserve(nExpectedCopies / DISSOLVE_BLOCKS_PER_BATCH + 16);
     g_call.hdcDest = hdcDest;
     g_call.hdcSource = hdcSource;
     g_call.bInWait = false;

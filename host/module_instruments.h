@@ -4,7 +4,7 @@
 #pragma once
 
 #include "host/copy_log.h"
-#include "host/plugin_module.h"
+#include "host/loader/plugin_module.h"
 
 #include <windows.h>
 

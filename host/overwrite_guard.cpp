@@ -1,8 +1,8 @@
 // Which existing file a path names, however it is spelt, and whether an output would be an input.
 #include "host/overwrite_guard.h"
 
-#include "host/file_handle.h"
-#include "host/host_text.h"
+#include "host/common/file_handle.h"
+#include "host/common/host_text.h"
 
 #include <windows.h>
 

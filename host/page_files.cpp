@@ -2,10 +2,10 @@
 #include "host/page_files.h"
 
 #include "host/com_pointer.h"
-#include "host/error_text.h"
-#include "host/file_handle.h"
+#include "host/common/error_text.h"
+#include "host/common/file_handle.h"
+#include "host/common/host_text.h"
 #include "host/host_options.h"
-#include "host/host_text.h"
 #include "host/picture_header.h"
 
 namespace

@@ -1,7 +1,7 @@
 // The two pages read from picture files through the imaging component.
 #pragma once
 
-#include "host/page_image.h"
+#include "host/pages/page_image.h"
 
 #include <wincodec.h>
 

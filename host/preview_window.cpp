@@ -2,7 +2,7 @@
 #include "host/preview_window.h"
 
 #include "host/block_tracker.h"
-#include "host/error_text.h"
+#include "host/common/error_text.h"
 #include "host/host_output.h"
 #include "host/stopwatch.h"
 #include "host/window_class.h"

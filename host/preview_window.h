@@ -1,8 +1,8 @@
 // Playing the transition in a visible window, for a person at a display.
 #pragma once
 
-#include "host/page_image.h"
-#include "host/plugin_module.h"
+#include "host/loader/plugin_module.h"
+#include "host/pages/page_image.h"
 
 #include <string>
 

@@ -1,8 +1,8 @@
 // The built Dissolve.tns over the life of a host: unloaded and loaded again, called from many
 // threads at once and from many threads that come and go.
-#include "tests/windows/support/dib_surface.h"
 #include "tests/windows/support/expected_texts.h"
 #include "tests/windows/support/heap_usage.h"
+#include "tests/windows/support/page_pixels.h"
 #include "tests/windows/support/plugin_library.h"
 #include "tests/windows/support/window_class.h"
 
@@ -21,43 +21,47 @@ namespace
 class CPagePair
 {
   public:
-    CPagePair(int nWidth, int nHeight) : m_source(nWidth, nHeight), m_dest(nWidth, nHeight)
+    CPagePair(int nWidth, int nHeight)
     {
-        if (IsValid())
+        std::string strError;
+        m_bValid =
+            m_source.Create(nWidth, nHeight, strError) && m_dest.Create(nWidth, nHeight, strError);
+        if (m_bValid)
         {
-            DWORD* pSource = m_source.Pixels();
-            for (int i = 0; i < m_source.PixelCount(); ++i)
+            DWORD* pSource = m_source.GetBits();
+            for (size_t i = 0; i < m_source.GetPixelCount(); ++i)
                 pSource[i] = 0x00100000u + static_cast<DWORD>(i);
-            m_dest.Fill(0);
+            FillPage(m_dest, 0);
         }
     }
 
     bool IsValid() const
     {
-        return m_source.IsValid() && m_dest.IsValid();
+        return m_bValid;
     }
     HDC Source() const
     {
-        return m_source.Dc();
+        return m_source.GetDC();
     }
     HDC Dest() const
     {
-        return m_dest.Dc();
+        return m_dest.GetDC();
     }
     // Pixels of the destination that do not show the new page yet.
     int CountUncopied() const
     {
-        const DWORD* pSource = m_source.Pixels();
-        const DWORD* pDest = m_dest.Pixels();
+        const DWORD* pSource = m_source.GetBits();
+        const DWORD* pDest = m_dest.GetBits();
         int cUncopied = 0;
-        for (int i = 0; i < m_dest.PixelCount(); ++i)
+        for (size_t i = 0; i < m_dest.GetPixelCount(); ++i)
             cUncopied += pDest[i] != pSource[i] ? 1 : 0;
         return cUncopied;
     }
 
   private:
-    CDibSurface m_source;
-    CDibSurface m_dest;
+    CPageImage m_source;
+    CPageImage m_dest;
+    bool m_bValid;
 };
 
 // A small transition without pauses: 40 x 30 pixels in blocks of 4, a little over one batch.

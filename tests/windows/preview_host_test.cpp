@@ -1,6 +1,6 @@
 // PreviewHost.exe run as the scripts run it: its final check, its frames, its error lines, its
 // help, the settings dialog and the window mode, each as a child process with a deadline.
-#include "tests/windows/support/dib_surface.h"
+#include "tests/windows/support/page_pixels.h"
 #include "tests/windows/support/program_folder.h"
 
 #include <wincodec.h>
@@ -421,16 +421,17 @@ WindowColours ReadWindowColours(HWND hWnd, int nPageHeight)
     GetClientRect(hWnd, &rcClient);
     const int nWidth = rcClient.right;
     const int nHeight = rcClient.bottom;
-    CDibSurface shown(nWidth, nHeight);
-    if (!shown.IsValid() || nWidth <= 0 || nHeight <= 0)
+    CPageImage shown;
+    std::string strError;
+    if (nWidth <= 0 || nHeight <= 0 || !shown.Create(nWidth, nHeight, strError))
     {
-        ADD_FAILURE() << "cannot read the window back";
+        ADD_FAILURE() << "cannot read the window back " << strError;
         return colours;
     }
     HDC hWindow = GetDC(hWnd);
-    BitBlt(shown.Dc(), 0, 0, nWidth, nHeight, hWindow, 0, 0, SRCCOPY);
+    BitBlt(shown.GetDC(), 0, 0, nWidth, nHeight, hWindow, 0, 0, SRCCOPY);
     ReleaseDC(hWnd, hWindow);
-    const DWORD* pBits = shown.Pixels();
+    const DWORD* pBits = shown.GetBits();
     const COLORREF crFace = GetSysColor(COLOR_BTNFACE);
     const DWORD dwFace = (GetRValue(crFace) << 16) | (GetGValue(crFace) << 8) | GetBValue(crFace);
     for (int y = 0; y < nHeight; ++y)

@@ -4,8 +4,8 @@
 // shared_unwinder_host.exe FOLDER CASE
 //   FOLDER: the folder beside this program holding the DLL, or "-" to load none.
 //   CASE: count | list-size | records | list-refused | records-refused | index-refused
-#include "tests/windows/support/dib_surface.h"
 #include "tests/windows/support/module_heap_counter.h"
+#include "tests/windows/support/page_pixels.h"
 #include "tests/windows/support/plugin_library.h"
 #include "tests/windows/support/program_folder.h"
 
@@ -71,21 +71,21 @@ const Case* FindCase(const char* pszName)
     return nullptr;
 }
 
-int CountChangedPixels(CDibSurface& dest, DWORD dwFill)
+int CountChangedPixels(CPageImage& dest, DWORD dwFill)
 {
     int nChanged = 0;
-    const DWORD* pPixels = dest.Pixels();
-    for (int i = 0; i < dest.PixelCount(); ++i)
+    const DWORD* pPixels = dest.GetBits();
+    for (size_t i = 0; i < dest.GetPixelCount(); ++i)
         nChanged += pPixels[i] != dwFill ? 1 : 0;
     return nChanged;
 }
 
-void Transition(PFN_KVPLG_TRANSITION_DOPAGETRANSITION pfnTransition, CDibSurface& dest,
-                CDibSurface& source, int nWidth, int nHeight, const char* pszSettings)
+void Transition(PFN_KVPLG_TRANSITION_DOPAGETRANSITION pfnTransition, CPageImage& dest,
+                CPageImage& source, int nWidth, int nHeight, const char* pszSettings)
 {
     char szSettings[32];
     lstrcpynA(szSettings, pszSettings, sizeof(szSettings));
-    pfnTransition(dest.Dc(), source.Dc(), nWidth, nHeight, 0, 0, 0, szSettings);
+    pfnTransition(dest.GetDC(), source.GetDC(), nWidth, nHeight, 0, 0, 0, szSettings);
 }
 
 int RunCase(const CPluginLibrary& library, const Case& c)
@@ -99,14 +99,15 @@ int RunCase(const CPluginLibrary& library, const Case& c)
         return 2;
     }
     const DWORD kDestFill = 0x00123456;
-    CDibSurface dest(kSurfaceSize, kSurfaceSize);
-    CDibSurface source(kSurfaceSize, kSurfaceSize);
-    if (!dest.IsValid() || !source.IsValid())
+    CPageImage dest, source;
+    std::string strError;
+    if (!dest.Create(kSurfaceSize, kSurfaceSize, strError) ||
+        !source.Create(kSurfaceSize, kSurfaceSize, strError))
     {
         Say("surfaces: not created\n");
         return 2;
     }
-    source.FillPattern();
+    FillPattern(source);
 
     LONG nRefuse = 0;
     if (c.refuse == ERefuse::kFirst)
@@ -121,7 +122,7 @@ int RunCase(const CPluginLibrary& library, const Case& c)
         nRefuse = heap.Counts().nRequests;
     }
 
-    dest.Fill(kDestFill);
+    FillPage(dest, kDestFill);
     heap.Reset(nRefuse);
     Say("call: %dx%d \"%s\"\n", c.nWidth, c.nHeight, c.pszSettings);
     Transition(pfnTransition, dest, source, c.nWidth, c.nHeight, c.pszSettings);
@@ -136,10 +137,10 @@ int RunCase(const CPluginLibrary& library, const Case& c)
     // The module goes on working.
     heap.Reset(0);
     Say("name: %s\n", NegotiateText(pfnGetName).c_str());
-    dest.Fill(kDestFill);
+    FillPage(dest, kDestFill);
     Transition(pfnTransition, dest, source, kSurfaceSize, kSurfaceSize, "4,0");
-    bool bSame = std::memcmp(dest.Pixels(), source.Pixels(),
-                             sizeof(DWORD) * static_cast<size_t>(dest.PixelCount())) == 0;
+    bool bSame =
+        std::memcmp(dest.GetBits(), source.GetBits(), sizeof(DWORD) * dest.GetPixelCount()) == 0;
     Say("next transition: %s, %ld blocks held\n", bSame ? "copied all" : "differs",
         heap.Counts().nLive);
     return 0;

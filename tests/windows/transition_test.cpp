@@ -1,9 +1,9 @@
 // The transition of the built Dissolve.tns on the real platform: DIB sections in memory DCs,
 // posted input, the quit request, and reloading the module.
 #include "tests/windows/support/bmp_file.h"
-#include "tests/windows/support/dib_surface.h"
 #include "tests/windows/support/import_patch.h"
 #include "tests/windows/support/module_heap_counter.h"
+#include "tests/windows/support/page_pixels.h"
 #include "tests/windows/support/plugin_library.h"
 #include "tests/windows/support/program_folder.h"
 #include "tests/windows/support/window_class.h"
@@ -36,7 +36,7 @@ LRESULT CALLBACK RecordingWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM
 
 // For the message of a failed pixel check, which alone evaluates it: the surface as the check saw
 // it, written beside the test program as <suite>.<test>.<case>.bmp.
-std::string SavedSurface(CDibSurface& surface, const std::string& strCase)
+std::string SavedSurface(CPageImage& surface, const std::string& strCase)
 {
     const testing::TestInfo* pTest = testing::UnitTest::GetInstance()->current_test_info();
     std::string strName =
@@ -45,13 +45,13 @@ std::string SavedSurface(CDibSurface& surface, const std::string& strCase)
         if (!std::isalnum(static_cast<unsigned char>(ch)) && ch != '.')
             ch = '_';
     const std::string strPath = PathBesideProgram(strName + ".bmp");
-    if (!WriteBmpFile(strPath, surface.Pixels(), surface.Width(), surface.Height()))
+    if (!WriteBmpFile(strPath, surface.GetBits(), surface.GetWidth(), surface.GetHeight()))
         return " (the surface seen could not be written to " + strPath + ")";
     return " (the surface seen is in " + strPath + ")";
 }
 
 // Whole blocks of the area that show the source, and whether every other pixel is as before.
-int CountCopiedBlocksOf(CDibSurface& dest, CDibSurface& source, int nWidth, int nHeight,
+int CountCopiedBlocksOf(CPageImage& dest, CPageImage& source, int nWidth, int nHeight,
                         int nBlockSize, bool* pbRestUntouched)
 {
     int nCopied = 0;
@@ -66,9 +66,9 @@ int CountCopiedBlocksOf(CDibSurface& dest, CDibSurface& source, int nWidth, int 
                 for (int x = left; x < left + nBlockSize && x < nWidth; ++x)
                 {
                     ++nPixels;
-                    if (dest.Pixel(x, y) == source.Pixel(x, y))
+                    if (PixelAt(dest, x, y) == PixelAt(source, x, y))
                         ++nSame;
-                    else if (dest.Pixel(x, y) == kUntouched)
+                    else if (PixelAt(dest, x, y) == kUntouched)
                         ++nUntouched;
                 }
             }
@@ -89,9 +89,12 @@ class TransitionTest : public ::testing::Test
         ASSERT_NE(nullptr, m_library.Handle()) << "Dissolve.tns did not load";
         m_pfnTransition = m_library.FindTransition();
         ASSERT_NE(nullptr, m_pfnTransition);
-        ASSERT_TRUE(m_source.IsValid() && m_dest.IsValid());
-        m_source.FillPattern();
-        m_dest.Fill(kUntouched);
+        std::string strError;
+        ASSERT_TRUE(m_source.Create(kSurfaceWidth, kSurfaceHeight, strError) &&
+                    m_dest.Create(kSurfaceWidth, kSurfaceHeight, strError))
+            << strError;
+        FillPattern(m_source);
+        FillPage(m_dest, kUntouched);
 
         const char szClass[] = "DissolveTransitionTest";
         ASSERT_EQ(0u, RegisterProgramWindowClass(szClass, RecordingWndProc))
@@ -125,8 +128,8 @@ class TransitionTest : public ::testing::Test
     void Transition(int nWidth, int nHeight, int nOffsetX, int nOffsetY, const char* pszSettings)
     {
         std::vector<char> settings(pszSettings, pszSettings + std::strlen(pszSettings) + 1);
-        m_pfnTransition(m_dest.Dc(), m_source.Dc(), nWidth, nHeight, nOffsetX, nOffsetY, 0xDEADBEEF,
-                        settings.data());
+        m_pfnTransition(m_dest.GetDC(), m_source.GetDC(), nWidth, nHeight, nOffsetX, nOffsetY,
+                        0xDEADBEEF, settings.data());
     }
 
     int CountCopiedBlocks(int nWidth, int nHeight, int nBlockSize, bool* pbRestUntouched)
@@ -136,8 +139,8 @@ class TransitionTest : public ::testing::Test
 
     CPluginLibrary m_library;
     PFN_KVPLG_TRANSITION_DOPAGETRANSITION m_pfnTransition = nullptr;
-    CDibSurface m_source{kSurfaceWidth, kSurfaceHeight};
-    CDibSurface m_dest{kSurfaceWidth, kSurfaceHeight};
+    CPageImage m_source;
+    CPageImage m_dest;
     HWND m_hwnd = nullptr;
 };
 
@@ -160,19 +163,19 @@ const AreaCase kAreaCases[] = {
 
 // Pixels of dest that do not show the source inside the area and kUntouched around it; the first
 // few are reported.
-int CountPixelsOutOfPlace(CDibSurface& dest, CDibSurface& source, const AreaCase& c)
+int CountPixelsOutOfPlace(CPageImage& dest, CPageImage& source, const AreaCase& c)
 {
     int nWrong = 0;
-    for (int y = 0; y < dest.Height(); ++y)
+    for (int y = 0; y < dest.GetHeight(); ++y)
     {
-        for (int x = 0; x < dest.Width(); ++x)
+        for (int x = 0; x < dest.GetWidth(); ++x)
         {
             bool bInside = x >= c.nOffsetX && x < c.nOffsetX + c.nWidth && y >= c.nOffsetY &&
                            y < c.nOffsetY + c.nHeight;
-            DWORD dwExpected = bInside ? source.Pixel(x, y) : kUntouched;
-            if (dest.Pixel(x, y) != dwExpected && nWrong++ < 3)
+            DWORD dwExpected = bInside ? PixelAt(source, x, y) : kUntouched;
+            if (PixelAt(dest, x, y) != dwExpected && nWrong++ < 3)
                 ADD_FAILURE() << "pixel (" << x << "," << y << "): expected " << std::hex
-                              << dwExpected << ", got " << dest.Pixel(x, y);
+                              << dwExpected << ", got " << PixelAt(dest, x, y);
         }
     }
     return nWrong;
@@ -183,7 +186,7 @@ TEST_F(TransitionTest, DestinationShowsTheSourceInsideTheAreaOnly)
     for (const AreaCase& c : kAreaCases)
     {
         SCOPED_TRACE(c.pszName);
-        m_dest.Fill(kUntouched);
+        FillPage(m_dest, kUntouched);
         Transition(c.nWidth, c.nHeight, c.nOffsetX, c.nOffsetY, c.pszSettings);
         EXPECT_EQ(0, CountPixelsOutOfPlace(m_dest, m_source, c)) << SavedSurface(m_dest, c.pszName);
     }
@@ -227,11 +230,12 @@ TEST_F(TransitionTest, WindowDcAsTheDestination)
     FillRect(hdcWindow, &rcClient, hbrOld);
     DeleteObject(hbrOld);
     std::vector<char> settings(c.pszSettings, c.pszSettings + std::strlen(c.pszSettings) + 1);
-    m_pfnTransition(hdcWindow, m_source.Dc(), c.nWidth, c.nHeight, c.nOffsetX, c.nOffsetY, 0,
+    m_pfnTransition(hdcWindow, m_source.GetDC(), c.nWidth, c.nHeight, c.nOffsetX, c.nOffsetY, 0,
                     settings.data());
-    CDibSurface shown(kClientWidth, kClientHeight);
-    ASSERT_TRUE(shown.IsValid());
-    BitBlt(shown.Dc(), 0, 0, kClientWidth, kClientHeight, hdcWindow, 0, 0, SRCCOPY);
+    CPageImage shown;
+    std::string strError;
+    ASSERT_TRUE(shown.Create(kClientWidth, kClientHeight, strError)) << strError;
+    BitBlt(shown.GetDC(), 0, 0, kClientWidth, kClientHeight, hdcWindow, 0, 0, SRCCOPY);
     ReleaseDC(hwnd, hdcWindow);
     DestroyWindow(hwnd);
 
@@ -261,7 +265,7 @@ TEST_F(TransitionTest, InputDuringAWaitIsDroppedAndClickOrSpaceAborts)
     for (const InputCase& c : kInputCases)
     {
         SCOPED_TRACE(c.pszName);
-        m_dest.Fill(kUntouched);
+        FillPage(m_dest, kUntouched);
         g_received.clear();
         ASSERT_TRUE(PostMessageA(m_hwnd, c.message, c.wParam, 0));
         Transition(140, 70, 0, 0, "7,5");
@@ -273,7 +277,7 @@ TEST_F(TransitionTest, InputDuringAWaitIsDroppedAndClickOrSpaceAborts)
         DrainQueue();
         EXPECT_TRUE(g_received.empty()) << "message " << g_received.front() << " was delivered";
 
-        m_dest.Fill(kUntouched);
+        FillPage(m_dest, kUntouched);
         Transition(140, 70, 0, 0, "7,1");
         EXPECT_EQ(200, CountCopiedBlocks(140, 70, 7, &bRestUntouched))
             << "the next call" << SavedSurface(m_dest, c.pszName + std::string(", next call"));
@@ -300,9 +304,9 @@ TEST_F(TransitionTest, ReloadedModuleCopiesAsBefore)
     ASSERT_NE(nullptr, library.Handle());
     PFN_KVPLG_TRANSITION_DOPAGETRANSITION pfnTransition = library.FindTransition();
     ASSERT_NE(nullptr, pfnTransition);
-    m_dest.Fill(kUntouched);
+    FillPage(m_dest, kUntouched);
     char szSettings[] = "7,1";
-    pfnTransition(m_dest.Dc(), m_source.Dc(), 140, 70, 0, 0, 0, szSettings);
+    pfnTransition(m_dest.GetDC(), m_source.GetDC(), 140, 70, 0, 0, 0, szSettings);
     bool bRestUntouched = false;
     EXPECT_EQ(200, CountCopiedBlocks(140, 70, 7, &bRestUntouched)) << SavedSurface(m_dest, "dest");
 }
@@ -318,13 +322,15 @@ struct OtherThreadTransition
 DWORD WINAPI RunSmallTransitionLater(LPVOID pParam)
 {
     OtherThreadTransition* pOther = static_cast<OtherThreadTransition*>(pParam);
-    CDibSurface source(70, 70);
-    CDibSurface dest(70, 70);
-    source.FillPattern();
+    CPageImage source, dest;
+    std::string strError;
+    if (!source.Create(70, 70, strError) || !dest.Create(70, 70, strError))
+        return 1;
+    FillPattern(source);
     Sleep(30);
     pOther->dwStartedAt = GetTickCount();
     char szSettings[] = "7,1";
-    pOther->pfnTransition(dest.Dc(), source.Dc(), 70, 70, 0, 0, 0, szSettings);
+    pOther->pfnTransition(dest.GetDC(), source.GetDC(), 70, 70, 0, 0, 0, szSettings);
     return 0;
 }
 
@@ -333,11 +339,12 @@ DWORD WINAPI RunSmallTransitionLater(LPVOID pParam)
 TEST_F(TransitionTest, TransitionOnAnotherThreadDoesNotUndoAClick)
 {
     const int kSide = 700; // 10,000 blocks of 7
-    CDibSurface source(kSide, kSide);
-    CDibSurface dest(kSide, kSide);
-    ASSERT_TRUE(source.IsValid() && dest.IsValid());
-    source.FillPattern();
-    dest.Fill(kUntouched);
+    CPageImage source, dest;
+    std::string strError;
+    ASSERT_TRUE(source.Create(kSide, kSide, strError) && dest.Create(kSide, kSide, strError))
+        << strError;
+    FillPattern(source);
+    FillPage(dest, kUntouched);
 
     ASSERT_TRUE(PostMessageA(m_hwnd, WM_LBUTTONDOWN, 0, 0));
     OtherThreadTransition other = {m_pfnTransition, 0};
@@ -345,7 +352,7 @@ TEST_F(TransitionTest, TransitionOnAnotherThreadDoesNotUndoAClick)
     ASSERT_NE(nullptr, hThread);
     const DWORD dwStart = GetTickCount();
     char szSettings[] = "7,100";
-    m_pfnTransition(dest.Dc(), source.Dc(), kSide, kSide, 0, 0, 0, szSettings);
+    m_pfnTransition(dest.GetDC(), source.GetDC(), kSide, kSide, 0, 0, 0, szSettings);
     const DWORD dwEnd = GetTickCount();
     const DWORD dwWait = WaitForSingleObject(hThread, 20000);
     CloseHandle(hThread);
@@ -361,7 +368,7 @@ TEST_F(TransitionTest, TransitionOnAnotherThreadDoesNotUndoAClick)
         << "the other thread started at " << nOtherAt << " ms, outside this transition's "
         << dwEnd - dwStart << " ms";
 
-    m_dest.Fill(kUntouched);
+    FillPage(m_dest, kUntouched);
     Transition(140, 70, 0, 0, "7,0");
     EXPECT_EQ(200, CountCopiedBlocks(140, 70, 7, &bRestUntouched))
         << "the next call" << SavedSurface(m_dest, "next call");
@@ -405,7 +412,7 @@ TEST_F(TransitionTest, ThreadEndedInsideATransitionDoesNotDisableTheEffect)
 {
     ASSERT_EQ(0u, RegisterProgramWindowClass(kEndingThreadClass, EndThreadOnUser))
         << "the window class was refused";
-    EndingThreadCall call = {m_pfnTransition, m_dest.Dc(), m_source.Dc(), false};
+    EndingThreadCall call = {m_pfnTransition, m_dest.GetDC(), m_source.GetDC(), false};
     HANDLE hThread = CreateThread(nullptr, 0, RunTransitionThatEndsItsThread, &call, 0, nullptr);
     ASSERT_NE(nullptr, hThread);
     const DWORD dwWait = WaitForSingleObject(hThread, 10000);
@@ -429,7 +436,7 @@ TEST_F(TransitionTest, ThreadEndedInsideATransitionDoesNotDisableTheEffect)
     for (const Step& step : kSteps)
     {
         SCOPED_TRACE(step.pszName);
-        m_dest.Fill(kUntouched);
+        FillPage(m_dest, kUntouched);
         if (step.bClick)
         {
             ASSERT_TRUE(PostMessageA(m_hwnd, WM_LBUTTONDOWN, 0, 0));
@@ -544,11 +551,11 @@ TEST_F(TransitionTest, HookThatDropsTakenInputDoesNotHoldThePause)
     for (const HookCase& c : kCases)
     {
         SCOPED_TRACE(c.pszName);
-        m_dest.Fill(kUntouched);
+        FillPage(m_dest, kUntouched);
         g_nInputDropped = 0;
         HookedTransition call = {m_pfnTransition,
-                                 m_dest.Dc(),
-                                 m_source.Dc(),
+                                 m_dest.GetDC(),
+                                 m_source.GetDC(),
                                  c.nHookType,
                                  CreateEventA(nullptr, TRUE, FALSE, nullptr),
                                  CreateEventA(nullptr, TRUE, FALSE, nullptr),

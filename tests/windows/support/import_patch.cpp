@@ -2,7 +2,7 @@
 // import redirection.
 #include "tests/windows/support/import_patch.h"
 
-#include "host/module_imports.h"
+#include "host/loader/module_imports.h"
 
 CImportPatch::CImportPatch(HMODULE hModule, const char* pszLibrary, const char* pszFunction,
                            void* pfnNew)
@@ -10,8 +10,8 @@ CImportPatch::CImportPatch(HMODULE hModule, const char* pszLibrary, const char* 
       m_pfnOriginal(nullptr), m_bActive(false)
 {
     if (m_hModule != nullptr)
-        m_bActive = RedirectModuleImport(m_hModule, m_pszLibrary, m_pszFunction, pfnNew,
-                                         &m_pfnOriginal);
+        m_bActive =
+            RedirectModuleImport(m_hModule, m_pszLibrary, m_pszFunction, pfnNew, &m_pfnOriginal);
 }
 
 CImportPatch::~CImportPatch()

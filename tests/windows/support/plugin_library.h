@@ -1,6 +1,7 @@
 // Dissolve.tns loaded from beside the test or benchmark program, and its entry points by name.
 #pragma once
 
+#include "host/loader/text_negotiation.h"
 #include "include/dissolve_plugin.h"
 
 #include <windows.h>
@@ -47,16 +48,14 @@ class CPluginLibrary
     HMODULE m_hModule;
 };
 
-// A text by the host's negotiation: ask with size 0, then offer exactly the length.
+// A text by the preview host's negotiation; a failure reads as what went wrong, in angle
+// brackets, so that a comparison with the expected text shows it.
 inline std::string NegotiateText(PFN_KVPLG_GETTEXT pfnGetText)
 {
-    int nSize = 0;
-    if (pfnGetText(nullptr, &nSize) != -1 || nSize < 0)
-        return "<no negotiation>";
-    std::string strBuffer(static_cast<size_t>(nSize) + 1, '\x7F');
-    int nStated = nSize;
-    int nResult = pfnGetText(&strBuffer[0], &nStated);
-    if (nResult != nSize || nStated != nSize)
-        return "<copy refused>";
-    return std::string(strBuffer.c_str());
+    if (pfnGetText == nullptr)
+        return "<entry point not found>";
+    std::string strText, strError;
+    if (!NegotiateText(pfnGetText, "the text's entry point", strText, strError))
+        return "<" + strError + ">";
+    return strText;
 }

@@ -29,12 +29,10 @@ class CPluginModule
     void DoPageTransition(HDC hdcDest, HDC hdcSource, int nWidth, int nHeight, int nX, int nY,
                           const std::string& strSettings);
 
-    // Runs the settings dialog with a buffer of kSettingsBuffer bytes; strError when the text
-    // returned does not fit, which means the user's choice is lost.
+    // Runs the settings dialog with a buffer of DISSOLVE_SETTINGS_BUFFER_SIZE bytes; strError when
+    // the text returned does not fit, which means the user's choice is lost.
     bool GetSettings(const std::string& strSettings, std::string& strNewSettings,
                      std::string& strError);
-
-    static const int kSettingsBuffer = 200;
 
     // Points the module's import of the named function, from whichever DLL, at pvReplacement and
     // gives the address it held; the module's file and code stay as they are. False when the
@@ -42,9 +40,6 @@ class CPluginModule
     bool RedirectImport(const char* pszFunction, void* pvReplacement, void** ppvOriginal);
 
   private:
-    bool NegotiateText(PFN_KVPLG_GETTEXT pfnGetText, const char* pszEntryPoint,
-                       std::string& strText, std::string& strError);
-
     HMODULE m_hModule;
     PFN_KVPLG_GETTEXT m_pfnGetAuthorInfo;
     PFN_KVPLG_GETTEXT m_pfnGetPluginName;

@@ -1,5 +1,5 @@
 // Walking a module's import descriptors by name and rewriting one slot.
-#include "host/module_imports.h"
+#include "host/loader/module_imports.h"
 
 bool RedirectModuleImport(HMODULE hModule, const char* pszDll, const char* pszFunction,
                           void* pvReplacement, void** ppvOriginal)

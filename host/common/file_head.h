@@ -9,6 +9,3 @@
 
 // The first bytes of the file, up to nBytes; empty when it cannot be read.
 std::vector<std::uint8_t> ReadFileHead(const std::wstring& strPath, size_t nBytes);
-
-// Why a file with these first bytes is no 32-bit Windows module, or empty when it may be one.
-std::string DescribeNonModule(const std::vector<std::uint8_t>& head);

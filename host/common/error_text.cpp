@@ -1,7 +1,7 @@
 // Error texts of the preview host: the system's message table, and the imaging errors it lacks.
-#include "host/error_text.h"
+#include "host/common/error_text.h"
 
-#include "host/host_text.h"
+#include "host/common/host_text.h"
 
 #include <cstdio>
 #include <wincodec.h>

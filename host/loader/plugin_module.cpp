@@ -1,20 +1,14 @@
 // Loading the plug-in and calling its entry points the way the presentation host does.
-#include "host/plugin_module.h"
+#include "host/loader/plugin_module.h"
 
-#include "host/error_text.h"
-#include "host/file_head.h"
-#include "host/host_text.h"
-#include "host/module_imports.h"
+#include "host/common/error_text.h"
+#include "host/common/file_head.h"
+#include "host/common/host_text.h"
+#include "host/loader/module_file_check.h"
+#include "host/loader/module_imports.h"
+#include "host/loader/text_negotiation.h"
 
 #include <vector>
-
-namespace
-{
-
-// Longer texts than this are taken as a broken negotiation rather than allocated.
-const int kMaxTextLength = 64 * 1024;
-
-} // namespace
 
 CPluginModule::CPluginModule()
     : m_hModule(nullptr), m_pfnGetAuthorInfo(nullptr), m_pfnGetPluginName(nullptr),
@@ -90,42 +84,6 @@ bool CPluginModule::Load(const std::wstring& strPath, std::string& strError)
     return true;
 }
 
-bool CPluginModule::NegotiateText(PFN_KVPLG_GETTEXT pfnGetText, const char* pszEntryPoint,
-                                  std::string& strText, std::string& strError)
-{
-    // First call: a size of 0 learns the length. The one-byte buffer is the "size + 1" that the
-    // contract asks for, so an empty text may be copied into it.
-    char chProbe[1] = {'\0'};
-    int nSize = 0;
-    int nResult = pfnGetText(chProbe, &nSize);
-    if (nResult == 0)
-    {
-        strText.clear();
-        return true;
-    }
-    if (nResult != -1 || nSize < 1 || nSize > kMaxTextLength)
-    {
-        strError = std::string(pszEntryPoint) + " with a size of 0 returned " +
-                   std::to_string(nResult) + " and the size " + std::to_string(nSize) +
-                   "; expected -1 and the length of the text";
-        return false;
-    }
-
-    // Second call: a buffer of length + 1, offered with the length as its size.
-    const int nLength = nSize;
-    std::vector<char> buffer(static_cast<size_t>(nLength) + 1, '\0');
-    nResult = pfnGetText(buffer.data(), &nSize);
-    if (nResult != nLength || nSize != nLength || buffer[static_cast<size_t>(nLength)] != '\0')
-    {
-        strError = std::string(pszEntryPoint) + " with a size of " + std::to_string(nLength) +
-                   " returned " + std::to_string(nResult) + " and the size " +
-                   std::to_string(nSize) + "; expected the length it asked for";
-        return false;
-    }
-    strText.assign(buffer.data());
-    return true;
-}
-
 bool CPluginModule::GetPluginName(std::string& strText, std::string& strError)
 {
     return NegotiateText(m_pfnGetPluginName, "kvPlg_GetPluginName", strText, strError);
@@ -161,17 +119,18 @@ bool CPluginModule::GetSettings(const std::string& strSettings, std::string& str
     settings.push_back('\0');
     // Asking for the length first would run the whole dialog twice and lose the first edit, so
     // the first call offers a buffer larger than any settings text.
-    char szBuffer[kSettingsBuffer] = {};
-    int nSize = kSettingsBuffer - 1;
+    char szBuffer[DISSOLVE_SETTINGS_BUFFER_SIZE] = {};
+    int nSize = DISSOLVE_SETTINGS_BUFFER_SIZE - 1;
     int nResult = m_pfnGetSettings(settings.data(), 0, szBuffer, &nSize);
     if (nResult == -1)
     {
         strError = "kvPlg_Transition_GetSettings needs " + std::to_string(nSize) +
-                   " characters, more than the " + std::to_string(kSettingsBuffer - 1) +
+                   " characters, more than the " +
+                   std::to_string(DISSOLVE_SETTINGS_BUFFER_SIZE - 1) +
                    " offered; the choice made in the dialog is lost";
         return false;
     }
-    szBuffer[kSettingsBuffer - 1] = '\0';
+    szBuffer[DISSOLVE_SETTINGS_BUFFER_SIZE - 1] = '\0';
     strNewSettings.assign(szBuffer);
     return true;
 }

@@ -1,5 +1,5 @@
 // Converting the host's texts between UTF-8, UTF-16 and the module's code page.
-#include "host/host_text.h"
+#include "host/common/host_text.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-// A page of the preview host: a 32-bit top-down DIB section selected into its own memory DC.
+// A page: a 32-bit top-down DIB section in its own memory DC, for the preview host and the tests.
 #pragma once
 
 #include <windows.h>
@@ -35,17 +35,18 @@ class CPageImage
     {
         return static_cast<size_t>(m_nWidth) * static_cast<size_t>(m_nHeight);
     }
-    // Row y starts at pixel y * width; each pixel is 0x00RRGGBB. Call GdiFlush before reading
-    // what GDI has drawn.
+    // Row y starts at pixel y * width; each pixel is 0x00RRGGBB. GDI batches its drawing, so
+    // what it has drawn is flushed first.
     DWORD* GetBits() const
     {
+        GdiFlush();
         return m_pBits;
     }
     // The same pixels for the portable code, which takes them as uint32_t: both types are the
     // platform's unsigned 32 bits.
     const uint32_t* GetPixels() const
     {
-        return reinterpret_cast<const uint32_t*>(m_pBits);
+        return reinterpret_cast<const uint32_t*>(GetBits());
     }
 
   private:

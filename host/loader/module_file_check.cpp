@@ -1,8 +1,7 @@
-// Reading a file's first bytes, and what they say of a module file.
-#include "host/file_head.h"
+// Telling a 32-bit Windows module from other files by its executable header.
+#include "host/loader/module_file_check.h"
 
-#include "host/byte_order.h"
-#include "host/file_handle.h"
+#include "host/common/byte_order.h"
 
 #include <cstdio>
 
@@ -14,21 +13,6 @@ const std::uint32_t kMachineI386 = 0x014C;
 const std::uint32_t kMachineAmd64 = 0x8664;
 
 } // namespace
-
-std::vector<std::uint8_t> ReadFileHead(const std::wstring& strPath, size_t nBytes)
-{
-    std::vector<std::uint8_t> head;
-    CFileHandle file(CreateFileW(strPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.IsOpen())
-        return head;
-    head.resize(nBytes);
-    DWORD dwRead = 0;
-    if (!ReadFile(file.Get(), head.data(), static_cast<DWORD>(nBytes), &dwRead, nullptr))
-        dwRead = 0;
-    head.resize(dwRead);
-    return head;
-}
 
 std::string DescribeNonModule(const std::vector<std::uint8_t>& head)
 {

@@ -1,7 +1,7 @@
 // A page of the preview host: a 32-bit DIB section the host and the plug-in both draw into.
-#include "host/page_image.h"
+#include "host/pages/page_image.h"
 
-#include "host/error_text.h"
+#include "host/common/error_text.h"
 
 #include <cstring>
 
@@ -73,14 +73,12 @@ bool CPageImage::CreateCopyOf(const CPageImage& other, std::string& strError)
 {
     if (!Create(other.GetWidth(), other.GetHeight(), strError))
         return false;
-    GdiFlush();
     std::memcpy(m_pBits, other.GetBits(), other.GetPixelCount() * sizeof(DWORD));
     return true;
 }
 
 size_t CountDifferentPixels(const CPageImage& first, const CPageImage& second)
 {
-    GdiFlush();
     const DWORD* pFirst = first.GetBits();
     const DWORD* pSecond = second.GetBits();
     size_t nDifferent = 0;

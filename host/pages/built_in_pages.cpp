@@ -1,5 +1,5 @@
 // Drawing the host's two built-in pages: distinct colours, a title and a few shapes.
-#include "host/built_in_pages.h"
+#include "host/pages/built_in_pages.h"
 
 #include <string>
 
