@@ -124,7 +124,8 @@ bool CheckOutputs(const HostOptions& options, COutputFolder& framesFolder, std::
 {
     if (!options.strGif.empty() && !CheckOutputFile(options.strGif, strError))
         return false;
-    if (!options.strFramesDir.empty() && !framesFolder.Prepare(options.strFramesDir, strError))
+    if (!options.strFramesDir.empty() && (!framesFolder.Prepare(options.strFramesDir, strError) ||
+                                          !CheckFrameFolder(options.strFramesDir, strError)))
         return false;
     return true;
 }
@@ -197,6 +198,24 @@ bool WriteGif(const HostOptions& options, const FrameSchedule& schedule, const C
     return true;
 }
 
+bool WriteFrames(IWICImagingFactory* pFactory, const HostOptions& options,
+                 const FrameSchedule& schedule, const CopyLog& log, const CPageImage& oldPage,
+                 const CPageImage& newPage, std::string& strError)
+{
+    CFrameFiles files(pFactory, options.strFramesDir, newPage.GetWidth(), newPage.GetHeight());
+    if (!files.Start(strError))
+        return false;
+    const bool bWritten =
+        ReplayFrames(schedule.frames, log, oldPage, newPage,
+                     [&](size_t nFrame, const DWORD* pPixels)
+                     { return files.Add(pPixels, schedule.frames[nFrame].dTimeMs, strError); });
+    if (!bWritten || !files.Commit(log.dEndMs, strError))
+        return false;
+    PrintField("written:  ", std::to_string(files.GetCount()) + " PNG frames and frames.txt in " +
+                                 Utf8FromWide(options.strFramesDir));
+    return true;
+}
+
 void PrintSampling(const FrameSchedule& schedule, int nFramesPerSecond)
 {
     char szLine[256];
@@ -266,7 +285,7 @@ void PrintWaits(const CopyLog& log, const CBlockTracker& tracker, bool bSteps)
     }
 }
 
-// At most this much memory in whole frames, for the frame files.
+// At most this much memory in whole frames.
 const size_t kFrameMemory = 256 * 1024 * 1024;
 
 size_t MaxFrames(const CPageImage& page)
@@ -334,15 +353,9 @@ int PlayAndRecord(CPluginModule& module, const HostOptions& options, std::string
     if (!options.strGif.empty() &&
         !WriteGif(options, schedule, log, oldPage, newPage, tracker.GetBlockCount(), strError))
         return kExitError;
-    if (!options.strFramesDir.empty())
-    {
-        const std::vector<SampledFrame> frames = MaterializeFrames(schedule, log, oldPage, newPage);
-        if (!WriteFrameFiles(imaging.GetFactory(), options.strFramesDir, frames, newPage.GetWidth(),
-                             newPage.GetHeight(), log.dEndMs, strError))
-            return kExitError;
-        PrintField("written:  ", std::to_string(frames.size()) + " PNG frames and frames.txt in " +
-                                     Utf8FromWide(options.strFramesDir));
-    }
+    if (!options.strFramesDir.empty() &&
+        !WriteFrames(imaging.GetFactory(), options, schedule, log, oldPage, newPage, strError))
+        return kExitError;
 
     size_t nDifferent = CountDifferentPixels(destination, newPage);
     if (nDifferent != 0)

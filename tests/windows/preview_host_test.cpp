@@ -918,9 +918,10 @@ TEST_F(PreviewHostTest, MessagesSayWhatIsWrongInFull)
                    EncodePicture(GUID_ContainerFormatPng, 40, 30, GradientPixel));
     WriteFileBytes(m_strDir + "text.tns", std::vector<BYTE>(4096, 'x'));
     WriteFileBytes(m_strDir + "amd64.tns", MakeAmd64ModuleHead());
-    // A folder where the second frame's temporary file would go.
+    // A folder where the second frame would be written aside.
     CreateDirectoryA((m_strDir + "blocked").c_str(), nullptr);
-    CreateDirectoryA((m_strDir + "blocked\\frame_0001.png.part").c_str(), nullptr);
+    CreateDirectoryA((m_strDir + "blocked\\frames.part").c_str(), nullptr);
+    CreateDirectoryA((m_strDir + "blocked\\frames.part\\frame_0001.png").c_str(), nullptr);
     const std::string strPipe =
         "\\\\.\\pipe\\preview_host_test_" + std::to_string(GetCurrentProcessId());
     HANDLE hPipe = CreateNamedPipeA(strPipe.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE,
@@ -981,8 +982,8 @@ TEST_F(PreviewHostTest, MessagesSayWhatIsWrongInFull)
          "--size 64x48 --frames blocked",
          1,
          false,
-         {"blocked\\frame_0001.png: cannot create the file: "},
-         "blocked\\frame_0000.png"},
+         {"blocked\\frames.part\\frame_0001.png: cannot create the file: "},
+         "blocked\\frames.part\\frame_0000.png"},
         {"paths given with slashes",
          "sub/page.png page.png --frames sub/frames --gif sub/preview.gif",
          0,
@@ -1265,6 +1266,85 @@ TEST_F(PreviewHostTest, TheGifReadsBackWithItsDelaysAndOnlyThePagesColours)
                 << "case " << c.pszArgs << ": frame " << k << " has pixels of neither page";
         }
     }
+}
+
+// The files of a folder whose names match the pattern, with their bytes.
+std::vector<std::pair<std::string, std::string>> FolderContents(const std::string& strDir,
+                                                                const char* pszPattern)
+{
+    std::vector<std::pair<std::string, std::string>> contents;
+    WIN32_FIND_DATAA find;
+    HANDLE hFind = FindFirstFileA((strDir + pszPattern).c_str(), &find);
+    if (hFind == INVALID_HANDLE_VALUE)
+        return contents;
+    do
+    {
+        if (!(find.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            contents.push_back({find.cFileName, ReadFileText(strDir + find.cFileName)});
+    } while (FindNextFileA(hFind, &find));
+    FindClose(hFind);
+    std::sort(contents.begin(), contents.end());
+    return contents;
+}
+
+TEST_F(PreviewHostTest, TheFramesFolderKeepsWhatNoRunListed)
+{
+    const std::string strFrames = m_strDir + "frames\\";
+    CreateDirectoryA(strFrames.c_str(), nullptr);
+    const std::vector<BYTE> holiday = {'h', 'o', 'l', 'i', 'd', 'a', 'y'};
+    WriteFileBytes(strFrames + "frame_holiday_2019.png", holiday);
+    WriteFileBytes(strFrames + "notes.txt", holiday);
+    const auto UsersFilesAreThere = [&](const char* pszWhen)
+    {
+        EXPECT_EQ(ReadFileText(strFrames + "frame_holiday_2019.png"), "holiday")
+            << pszWhen << ": expected the user's frame_holiday_2019.png as it was";
+        EXPECT_EQ(ReadFileText(strFrames + "notes.txt"), "holiday")
+            << pszWhen << ": expected the user's notes.txt as it was";
+    };
+
+    // A run, and a second with fewer frames: each takes the place of the one before.
+    ASSERT_NO_FATAL_FAILURE(
+        RunHostToSuccess("--size 96x72 --settings 4,1 --frames frames", m_strDir));
+    ASSERT_NO_FATAL_FAILURE(RunHostToSuccess("--size 64x48 --frames frames", m_strDir));
+    UsersFilesAreThere("after two runs");
+    const std::string strList = ReadFileText(strFrames + "frames.txt");
+    EXPECT_EQ(strList.rfind("frame_0000.png 0.0\nframe_0001.png ", 0), 0u) << strList;
+    EXPECT_EQ(CountFiles(strFrames + "frame_0*.png"), 2u)
+        << "expected the second run's two frames alone, got frames.txt\n"
+        << strList;
+
+    // A run that fails while it writes its frames leaves the earlier ones as they were.
+    const auto earlier = FolderContents(strFrames, "*");
+    CreateDirectoryA((strFrames + "frames.part").c_str(), nullptr);
+    CreateDirectoryA((strFrames + "frames.part\\frame_0001.png").c_str(), nullptr);
+    {
+        CHostProcess host;
+        ASSERT_TRUE(host.Start("--size 96x72 --settings 4,1 --frames frames", m_strDir));
+        ASSERT_TRUE(host.Wait()) << "still running at the deadline";
+        EXPECT_EQ(host.GetExitCode(), 1u) << host.GetErr();
+    }
+    EXPECT_TRUE(FolderContents(strFrames, "*") == earlier)
+        << "expected the earlier frames, their list and the user's files as they were";
+    EXPECT_EQ(CountFiles(strFrames + "frames.part\\*.png"), 1u)
+        << "expected nothing of the failed run's but the folder that stopped it";
+    RemoveDirectoryA((strFrames + "frames.part\\frame_0001.png").c_str());
+    RemoveDirectoryA((strFrames + "frames.part").c_str());
+
+    // A file named like a frame that no run listed is the user's: refused before anything plays.
+    WriteFileBytes(strFrames + "frame_0042.png", holiday);
+    {
+        CHostProcess host;
+        ASSERT_TRUE(host.Start("--size 64x48 --frames frames", m_strDir));
+        ASSERT_TRUE(host.Wait()) << "still running at the deadline";
+        EXPECT_EQ(host.GetExitCode(), 1u) << host.GetOut();
+        EXPECT_TRUE(Contains(host.GetErr(),
+                             "frames\\frame_0042.png: is named like a frame, but no earlier run "
+                             "listed it in frames.txt; move it or choose another folder\n"))
+            << host.GetErr();
+        EXPECT_FALSE(Contains(host.GetOut(), "call:")) << host.GetOut();
+    }
+    EXPECT_EQ(ReadFileText(strFrames + "frame_0042.png"), "holiday");
+    UsersFilesAreThere("at the end");
 }
 
 } // namespace
