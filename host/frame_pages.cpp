@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-bool ReplayFrames(const std::vector<ScheduledFrame>& frames, const CopyLog& log,
-                  const CPageImage& oldPage, const CPageImage& newPage,
+bool ReplayFrames(const std::vector<Frame>& frames, const CopyLog& log, const CPageImage& oldPage,
+                  const CPageImage& newPage,
                   const std::function<bool(size_t nFrame, const DWORD* pPixels)>& onFrame)
 {
     std::vector<DWORD> page(oldPage.GetBits(), oldPage.GetBits() + oldPage.GetPixelCount());

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "host/copy_log.h"
-#include "host/frame_schedule.h"
+#include "host/frame.h"
 #include "host/page_image.h"
 
 #include <windows.h>
@@ -12,8 +12,8 @@
 
 // Replays the log onto one copy of the old page and hands over the page as it stands at each
 // frame, in order; stops, and gives false, when onFrame does.
-bool ReplayFrames(const std::vector<ScheduledFrame>& frames, const CopyLog& log,
-                  const CPageImage& oldPage, const CPageImage& newPage,
+bool ReplayFrames(const std::vector<Frame>& frames, const CopyLog& log, const CPageImage& oldPage,
+                  const CPageImage& newPage,
                   const std::function<bool(size_t nFrame, const DWORD* pPixels)>& onFrame);
 
 // The old page with every logged copy replayed onto it.

@@ -3,17 +3,12 @@
 #pragma once
 
 #include "host/copy_log.h"
+#include "host/frame.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <vector>
-
-struct GifFramePlan
-{
-    size_t nCopiesEnd; // the frame shows the old page with copies [0, nCopiesEnd) of the log
-    int nDelayCs;
-};
 
 struct DissolveGifInput
 {
@@ -22,7 +17,7 @@ struct DissolveGifInput
     int nWidth;
     int nHeight;
     const CopyLog* pLog;
-    std::vector<GifFramePlan> frames; // the first shows the old page whole
+    std::vector<Frame> frames; // the first shows the old page whole
     int nGifWidth;                    // 0, or narrower than the page: scaled, nearest neighbour
 };
 

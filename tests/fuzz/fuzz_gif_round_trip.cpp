@@ -116,11 +116,11 @@ void RoundTripDissolve(CInput& input)
                               input.Byte() % 8 != 0, 0, 0.0});
     DissolveGifInput gifInput = {pages[0].data(), pages[1].data(), nWidth, nHeight, &log, {}, 0};
     size_t nEnd = 0;
-    gifInput.frames.push_back({0, input.Below(500)});
+    gifInput.frames.push_back({0.0, 0, input.Below(500)});
     while (nEnd < log.copies.size())
     {
         nEnd += static_cast<size_t>(1 + input.Below(8));
-        gifInput.frames.push_back({nEnd < log.copies.size() ? nEnd : log.copies.size(), 2});
+        gifInput.frames.push_back({0.0, nEnd < log.copies.size() ? nEnd : log.copies.size(), 2});
     }
     std::vector<uint8_t> bytes;
     DissolveGifReport report;

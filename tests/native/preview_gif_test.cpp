@@ -164,8 +164,8 @@ TEST(DissolveGifTest, EveryPixelOfEveryFrameIsTheOldOrTheNewPagesColourInThePale
                                   c.nGifWidth};
         // The old page, then a frame every 1 to 3 waits, then the new page.
         for (size_t nEnd = 0; nEnd < log.copies.size(); nEnd += 100 * (1 + nEnd % 3))
-            input.frames.push_back({nEnd, static_cast<int>(2 + nEnd % 5)});
-        input.frames.push_back({log.copies.size(), 100});
+            input.frames.push_back({0.0, nEnd, static_cast<int>(2 + nEnd % 5)});
+        input.frames.push_back({0.0, log.copies.size(), 100});
         std::vector<uint8_t> bytes;
         DissolveGifReport report;
         size_t nCalls = 0;

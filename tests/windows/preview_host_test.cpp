@@ -938,12 +938,25 @@ TEST_F(PreviewHostTest, MessagesSayWhatIsWrongInFull)
         const char* pszAbsent;          // a path the run must not leave behind, or null
     };
     const Case cases[] = {
-        // 64 MB pages hold four frames: thinned at once; the line ends whole, the next follows.
-        {"the thinning line, whole",
-         "--size 4096x4096 --settings 8,0 --fps 1000",
+        // 20 waits of four steps, some 1.25 s: one sample a second falls inside.
+        {"one sample",
+         "--size 200x160 --settings 4,60 --fps 1",
          0,
          true,
-         {"\n          thinned to keep memory bounded: one every ", " ms\nwaits:"},
+         {" distinct (the first and the last page included), from 1 sample at 1 a second\nwaits:"},
+         nullptr},
+        // 20 waits of three steps, some 940 ms, with no sample inside: the old page would show
+        // for 940 s, past the format's longest delay.
+        {"a delay past the format's longest",
+         "--size 200x160 --settings 4,40 --fps 1 --slow 1000 --gif slow.gif",
+         0,
+         true,
+         {"gif:      slow.gif: 2 frames, 200x160, ", " bytes, plays 656.35 s, written in ",
+          "\n          the effect's ",
+          " ms, shown 1000\xC3\x97 slower, between 1.0 s of the old page",
+          "\n          1 frame shows for the format's longest delay, 655.35 s, where it should "
+          "show "
+          "longer; a smaller --slow or a higher --fps keeps the timing\n"},
          nullptr},
         {"a module that is not a Windows module",
          "--module text.tns",
@@ -1266,6 +1279,33 @@ TEST_F(PreviewHostTest, TheGifReadsBackWithItsDelaysAndOnlyThePagesColours)
                 << "case " << c.pszArgs << ": frame " << k << " has pixels of neither page";
         }
     }
+}
+
+TEST_F(PreviewHostTest, EveryFrameIsWrittenHoweverLargeThePage)
+{
+    // Pages of 4096x4096, 64 MB each, in blocks of 200: five batches, each wait a step of the
+    // clock, shown twice slower so that each batch makes a frame of its own. Every frame is
+    // written, to the GIF and to the files, though whole frames of that size would not fit in
+    // a few hundred megabytes.
+    CHostProcess host;
+    ASSERT_TRUE(host.Start("--size 4096x4096 --settings 200,10 --slow 2 --gif-width 256 --gif "
+                           "big.gif --frames frames",
+                           m_strDir));
+    ASSERT_TRUE(host.Wait()) << "still running at the deadline";
+    ASSERT_EQ(host.GetExitCode(), 0u) << host.GetErr();
+    const std::string strOut = host.GetOut();
+    const double dWaits = ReportNumber(strOut, "waits:    ");
+    const double dFrames = ReportNumber(strOut, "frames:   ");
+    EXPECT_EQ(dWaits, 5.0) << strOut;
+    EXPECT_GE(dFrames, dWaits + 1) << "expected a frame after each wait and the old page, got\n"
+                                   << strOut;
+    EXPECT_EQ(ReportNumber(strOut, "big.gif: "), dFrames) << strOut;
+    ReadGif gif;
+    ASSERT_TRUE(ReadGifWithWic(m_strDir + "big.gif", gif));
+    EXPECT_EQ(static_cast<double>(gif.screens.size()), dFrames)
+        << "expected every frame the report counts in the GIF";
+    EXPECT_EQ(static_cast<double>(CountFiles(m_strDir + "frames\\frame_*.png")), dFrames)
+        << "expected every frame the report counts as a file";
 }
 
 // The files of a folder whose names match the pattern, with their bytes.
