@@ -7,10 +7,10 @@
 #include "host/error_text.h"
 #include "host/file_writer.h"
 #include "host/frame_files.h"
+#include "host/frame_gif.h"
 #include "host/frame_pages.h"
 #include "host/frame_schedule.h"
 #include "host/frame_timing.h"
-#include "host/gif_writer.h"
 #include "host/host_options.h"
 #include "host/host_output.h"
 #include "host/host_text.h"
@@ -141,8 +141,30 @@ std::string Count(size_t nCount, const char* pszOne, const char* pszMany)
     return std::to_string(nCount) + " " + (nCount == 1 ? pszOne : pszMany);
 }
 
+std::string DescribeGifSize(const GifSize& size, int nPageWidth, int nPageHeight)
+{
+    std::string strText = std::to_string(size.nWidth) + "x" + std::to_string(size.nHeight);
+    if (size.nWidth == nPageWidth && size.nHeight == nPageHeight)
+        return strText;
+    const std::string strPage = std::to_string(nPageWidth) + "x" + std::to_string(nPageHeight);
+    if (size.nWidth < nPageWidth)
+        return strText + " (scaled down from " + strPage + ")";
+    return strText + " (enlarged from " + strPage +
+           (size.bLimited ? ", as far as a GIF of 8192 a side and 16M pixels goes)" : ")");
+}
+
+std::string DescribePageColours(const char* pszPage, const PageColours& colours)
+{
+    if (colours.bExact)
+        return std::string(pszPage) + " in its own " + Count(colours.nColours, "colour", "colours");
+    return std::string(pszPage) + " in " + std::to_string(colours.nColours) +
+           " colours for its many, dithered";
+}
+
 // Progress on standard error once the writing has taken longer than this, and then as often.
 const double kProgressIntervalMs = 2000.0;
+// Past this size the report says how to make a smaller GIF.
+const size_t kLargeGifBytes = 64 * 1024 * 1024;
 
 class CProgress
 {
@@ -169,28 +191,49 @@ class CProgress
     double m_dNextMs;
 };
 
+// The GIF's bytes go to its file as they are made.
+class CFileSink : public CGifSink
+{
+  public:
+    explicit CFileSink(CReplacingFile& file) : m_file(file) {}
+    bool Write(const uint8_t* pBytes, size_t nBytes) override
+    {
+        return m_file.Write(pBytes, nBytes);
+    }
+
+  private:
+    CReplacingFile& m_file;
+};
+
 bool WriteGif(const HostOptions& options, const FrameSchedule& schedule, const CopyLog& log,
               const CPageImage& oldPage, const CPageImage& newPage, int nBlocks,
               std::string& strError)
 {
     CProgress progress("GIF");
+    CReplacingFile file;
+    if (!file.Open(options.strGif, strError))
+        return false;
+    CFileSink sink(file);
     const GifTiming timing =
         TimeGifFrames(schedule.frames, log.dEndMs, options.nSlow, options.nHoldMs);
-    const DissolveGifInput input = {
-        oldPage.GetPixels(), newPage.GetPixels(), newPage.GetWidth(), newPage.GetHeight(), &log,
-        timing.frames,       options.nGifWidth};
-    std::vector<BYTE> bytes;
-    DissolveGifReport report;
-    WriteDissolveGif(input, bytes, report,
-                     [&](size_t nWritten, size_t nFrames) { progress.Report(nWritten, nFrames); });
-    if (!WriteFileReplacing(options.strGif, bytes, strError))
+    const GifSize size = GifSizeFor(newPage.GetWidth(), newPage.GetHeight(), options.nGifWidth);
+    const FrameGifInput input = {oldPage.GetPixels(),
+                                 newPage.GetPixels(),
+                                 newPage.GetWidth(),
+                                 newPage.GetHeight(),
+                                 &log,
+                                 &timing.frames,
+                                 size};
+    FrameGifReport report;
+    WriteFrameGif(input, sink, report,
+                  [&](size_t nWritten, size_t nFrames) { progress.Report(nWritten, nFrames); });
+    if (!file.Commit(strError))
         return false;
 
     PrintField("gif:      ", Utf8FromWide(options.strGif) + ": " +
-                                 Count(timing.frames.size(), "frame", "frames") + ", " +
-                                 std::to_string(report.nWidth) + "x" +
-                                 std::to_string(report.nHeight) + ", " +
-                                 std::to_string(bytes.size()) + " bytes, plays " +
+                                 Count(report.nFrames, "frame", "frames") + ", " +
+                                 DescribeGifSize(size, newPage.GetWidth(), newPage.GetHeight()) +
+                                 ", " + std::to_string(report.nBytes) + " bytes, plays " +
                                  Format("%.2f s", timing.llPlaysCs / 100.0) + ", written in " +
                                  Format("%.2f s", progress.ElapsedS()));
     const size_t nLeftOut = schedule.frames.size() - timing.frames.size();
@@ -223,10 +266,10 @@ bool WriteGif(const HostOptions& options, const FrameSchedule& schedule, const C
                        " should show longer; a smaller --slow or a higher --fps "
                        "keeps the timing");
     }
-    PrintField("          ",
-               report.bExactColours
-                   ? "one palette of the pages' " + std::to_string(report.nColours) + " colours"
-                   : "one palette of 255 colours for the pages' many (median cut)");
+    PrintField("          ", DescribePageColours("the old page", report.oldPage) + ", " +
+                                 DescribePageColours("the new page", report.newPage));
+    if (report.nBytes > kLargeGifBytes)
+        PrintField("          ", "a large GIF: --gif-width or a lower --fps makes a smaller one");
     const std::string strUnseen = DescribeUnseenEffect(
         {timing.frames.size(), schedule.frames.size(), nBlocks, log.dEndMs}, options);
     if (!strUnseen.empty())

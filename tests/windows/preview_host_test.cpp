@@ -945,6 +945,18 @@ TEST_F(PreviewHostTest, MessagesSayWhatIsWrongInFull)
          true,
          {" distinct (the first and the last page included), from 1 sample at 1 a second\nwaits:"},
          nullptr},
+        {"a GIF wider than the page",
+         "--size 64x48 --gif-width 128 --gif wide.gif",
+         0,
+         true,
+         {"gif:      wide.gif: 2 frames, 128x96 (enlarged from 64x48), "},
+         nullptr},
+        {"a GIF narrower than the page",
+         "--size 64x48 --gif-width 32 --gif narrow.gif",
+         0,
+         true,
+         {"gif:      narrow.gif: 2 frames, 32x24 (scaled down from 64x48), "},
+         nullptr},
         // 20 waits of three steps, some 940 ms, with no sample inside: the old page would show
         // for 940 s, past the format's longest delay.
         {"a delay past the format's longest",
@@ -1306,6 +1318,23 @@ TEST_F(PreviewHostTest, EveryFrameIsWrittenHoweverLargeThePage)
         << "expected every frame the report counts in the GIF";
     EXPECT_EQ(static_cast<double>(CountFiles(m_strDir + "frames\\frame_*.png")), dFrames)
         << "expected every frame the report counts as a file";
+}
+
+TEST_F(PreviewHostTest, AGifThatCannotTakeItsNameLeavesNoTemporaryFile)
+{
+    // A folder appears where the GIF goes while the effect plays (20 waits of 100 ms): the
+    // rename fails at the end, and neither a GIF nor its temporary file is left.
+    CHostProcess host;
+    ASSERT_TRUE(host.Start("--size 200x160 --settings 4,100 --gif out.gif", m_strDir));
+    ASSERT_TRUE(PollUntil(host, [&] { return Contains(host.GetOut(), "clock:"); }));
+    ASSERT_TRUE(host.IsRunning()) << "the effect ended before the folder could be made";
+    ASSERT_TRUE(CreateDirectoryA((m_strDir + "out.gif").c_str(), nullptr));
+    ASSERT_TRUE(host.Wait()) << "still running at the deadline";
+    EXPECT_EQ(host.GetExitCode(), 1u) << host.GetOut();
+    EXPECT_TRUE(Contains(host.GetErr(), "out.gif: cannot write the file: ")) << host.GetErr();
+    EXPECT_EQ(GetFileAttributesA((m_strDir + "out.gif.part").c_str()), INVALID_FILE_ATTRIBUTES)
+        << "expected no temporary file left behind";
+    RemoveDirectoryA((m_strDir + "out.gif").c_str());
 }
 
 // The files of a folder whose names match the pattern, with their bytes.
