@@ -17,6 +17,8 @@ packages=(
   wine wine32 xvfb xauth x11-utils imagemagick
   # scripts/package.sh, and the tests that unpack its zip
   zip unzip
+  # GNU time: scripts/bench_gif.sh reads the preview host's peak memory from it
+  time
   # Wine's own fonts: Marlett for the caption buttons, MS Sans Serif for the settings dialog.
   fonts-wine
 )
