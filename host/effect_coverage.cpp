@@ -17,9 +17,9 @@ std::string DescribeUnseenEffect(const EffectCoverage& coverage, const HostOptio
     std::string strNote =
         "no frame inside the effect: the GIF shows the old page, then the new one; ";
     char szWhy[160];
-    if (coverage.nSampledFrames > 2)
+    if (coverage.nDistinctFrames > 2)
     {
-        // The sampler saw the effect, but each of its changes would show for less than a GIF
+        // The samples saw the effect, but each of its changes would show for less than a GIF
         // frame's shortest delay.
         std::snprintf(szWhy, sizeof(szWhy),
                       "at %dx slower each change of the %.1f ms effect lasts under 2/100 s: a "

@@ -8,10 +8,10 @@
 
 struct EffectCoverage
 {
-    size_t nGifFrames;     // the frames the GIF holds, the two pages included
-    size_t nSampledFrames; // the distinct frames the sampler kept, the two pages included
-    int nBlocks;           // the blocks of the grid; up to 100 are one batch, shown all at once
-    double dEffectMs;      // how long the call took
+    size_t nGifFrames;      // the frames the GIF holds, the two pages included
+    size_t nDistinctFrames; // the frames the samples saw, the two pages included
+    int nBlocks;            // the blocks of the grid; up to 100 are one batch, shown all at once
+    double dEffectMs;       // how long the call took
 };
 
 // The report's note when the GIF holds only the old and the new page of an effect of more than

@@ -106,62 +106,94 @@ bool COutputFolder::Prepare(const std::wstring& strDir, std::string& strError)
     return true;
 }
 
-bool WriteFileReplacing(const std::wstring& strPath, const std::vector<BYTE>& data,
-                        std::string& strError)
+CReplacingFile::~CReplacingFile()
 {
-    const std::string strShown = Utf8FromWide(strPath);
-    const std::wstring strTemporary = TemporaryPathFor(strPath);
-    CFileHandle file(CreateFileW(strTemporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                 FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.IsOpen())
+    if (m_file)
     {
-        strError = strShown + ": cannot create the file: " + LastErrorText(strTemporary);
+        m_file->Close();
+        DeleteFileW(m_strTemporary.c_str());
+    }
+}
+
+bool CReplacingFile::Open(const std::wstring& strPath, std::string& strError)
+{
+    m_strPath = strPath;
+    m_strTemporary = TemporaryPathFor(strPath);
+    m_strFault.clear();
+    m_file.reset(new CFileHandle(CreateFileW(m_strTemporary.c_str(), GENERIC_WRITE, 0, nullptr,
+                                             CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)));
+    if (!m_file->IsOpen())
+    {
+        strError =
+            Utf8FromWide(strPath) + ": cannot create the file: " + LastErrorText(m_strTemporary);
+        m_file.reset();
         return false;
     }
-    size_t nDone = 0;
-    bool bWritten = true;
-    std::string strFault;
-    while (nDone < data.size())
+    return true;
+}
+
+void CReplacingFile::Fail(const std::string& strFault)
+{
+    if (m_strFault.empty())
+        m_strFault = strFault;
+}
+
+bool CReplacingFile::Write(const void* pData, size_t nBytes)
+{
+    if (!m_file || !m_strFault.empty())
+        return false;
+    const BYTE* pBytes = static_cast<const BYTE*>(pData);
+    while (nBytes > 0)
     {
-        const DWORD dwChunk =
-            data.size() - nDone > (1u << 20) ? (1u << 20) : static_cast<DWORD>(data.size() - nDone);
+        const DWORD dwChunk = nBytes > (1u << 20) ? (1u << 20) : static_cast<DWORD>(nBytes);
         DWORD dwWritten = 0;
-        if (!WriteFile(file.Get(), data.data() + nDone, dwChunk, &dwWritten, nullptr))
+        if (!WriteFile(m_file->Get(), pBytes, dwChunk, &dwWritten, nullptr))
         {
-            strFault = LastErrorText(strTemporary);
-            bWritten = false;
-            break;
+            Fail(LastErrorText(m_strTemporary));
+            return false;
         }
         if (dwWritten == 0)
         {
             // A write that takes nothing and reports no error: the disk is full.
-            strFault = DescribeWin32Error(ERROR_DISK_FULL, strTemporary);
-            bWritten = false;
-            break;
+            Fail(DescribeWin32Error(ERROR_DISK_FULL, m_strTemporary));
+            return false;
         }
-        nDone += dwWritten;
+        pBytes += dwWritten;
+        nBytes -= dwWritten;
     }
-    if (bWritten && !FlushFileBuffers(file.Get()))
+    return true;
+}
+
+bool CReplacingFile::Commit(std::string& strError)
+{
+    if (!m_file)
     {
-        strFault = LastErrorText(strTemporary);
-        bWritten = false;
+        strError = Utf8FromWide(m_strPath) + ": cannot write the file: it was never opened";
+        return false;
     }
-    if (!file.Close() && bWritten)
+    if (m_strFault.empty() && !FlushFileBuffers(m_file->Get()))
+        Fail(LastErrorText(m_strTemporary));
+    if (!m_file->Close())
+        Fail(LastErrorText(m_strTemporary));
+    if (m_strFault.empty() && !MoveFileExW(m_strTemporary.c_str(), m_strPath.c_str(),
+                                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        Fail(LastErrorText(m_strPath));
+    m_file.reset();
+    if (!m_strFault.empty())
     {
-        strFault = LastErrorText(strTemporary);
-        bWritten = false;
-    }
-    if (bWritten && !MoveFileExW(strTemporary.c_str(), strPath.c_str(),
-                                 MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    {
-        strFault = LastErrorText(strPath);
-        bWritten = false;
-    }
-    if (!bWritten)
-    {
-        DeleteFileW(strTemporary.c_str());
-        strError = strShown + ": cannot write the file: " + strFault;
+        DeleteFileW(m_strTemporary.c_str());
+        strError = Utf8FromWide(m_strPath) + ": cannot write the file: " + m_strFault;
         return false;
     }
     return true;
+}
+
+bool WriteFileReplacing(const std::wstring& strPath, const std::vector<BYTE>& data,
+                        std::string& strError)
+{
+    CReplacingFile file;
+    if (!file.Open(strPath, strError))
+        return false;
+    file.Write(data.data(), data.size());
+    return file.Commit(strError);
 }

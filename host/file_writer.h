@@ -1,8 +1,11 @@
 // Output files of the preview host: checked before the effect plays, written whole or not at all.
 #pragma once
 
+#include "host/common/file_handle.h"
+
 #include <windows.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,8 +31,33 @@ class COutputFolder
     std::wstring m_strCreated;
 };
 
-// Writes the bytes under a temporary name beside the file, then renames it over the file; on
-// failure strError names the file and the system's error, and no part of the file is left.
+// A file written as it is made under a temporary name beside its path, and renamed over the
+// path only once whole. Until then an earlier file of that name is left as it was; the
+// temporary file is removed when anything fails, and when the object goes uncommitted.
+class CReplacingFile
+{
+  public:
+    CReplacingFile() = default;
+    ~CReplacingFile();
+    CReplacingFile(const CReplacingFile&) = delete;
+    CReplacingFile& operator=(const CReplacingFile&) = delete;
+
+    bool Open(const std::wstring& strPath, std::string& strError);
+    // False once any write has failed; the fault is kept for Commit to report.
+    bool Write(const void* pData, size_t nBytes);
+    // Flushes, closes and renames; on failure strError names the file and the system's error.
+    bool Commit(std::string& strError);
+
+  private:
+    void Fail(const std::string& strFault);
+
+    std::wstring m_strPath;
+    std::wstring m_strTemporary;
+    std::unique_ptr<CFileHandle> m_file;
+    std::string m_strFault;
+};
+
+// The bytes as one CReplacingFile.
 bool WriteFileReplacing(const std::wstring& strPath, const std::vector<BYTE>& data,
                         std::string& strError);
 

@@ -1,20 +1,24 @@
 // Turning the log of the module's copies into pages, after the call.
 #include "host/frame_pages.h"
 
-std::vector<SampledFrame> MaterializeFrames(const FrameSchedule& schedule, const CopyLog& log,
-                                            const CPageImage& oldPage, const CPageImage& newPage)
+#include <algorithm>
+
+bool ReplayFrames(const std::vector<Frame>& frames, const CopyLog& log, const CPageImage& oldPage,
+                  const CPageImage& newPage,
+                  const std::function<bool(size_t nFrame, const DWORD* pPixels)>& onFrame)
 {
-    std::vector<SampledFrame> frames;
     std::vector<DWORD> page(oldPage.GetBits(), oldPage.GetBits() + oldPage.GetPixelCount());
     size_t nShown = 0;
-    for (const ScheduledFrame& scheduled : schedule.frames)
+    for (size_t k = 0; k < frames.size(); ++k)
     {
-        ReplayCopies(log, nShown, scheduled.nCopiesEnd, newPage.GetPixels(), newPage.GetWidth(),
+        const size_t nEnd = std::max(nShown, std::min(frames[k].nCopiesEnd, log.copies.size()));
+        ReplayCopies(log, nShown, nEnd, newPage.GetPixels(), newPage.GetWidth(),
                      newPage.GetHeight(), reinterpret_cast<uint32_t*>(page.data()));
-        nShown = scheduled.nCopiesEnd;
-        frames.push_back({scheduled.dTimeMs, page});
+        nShown = nEnd;
+        if (!onFrame(k, page.data()))
+            return false;
     }
-    return frames;
+    return true;
 }
 
 std::vector<DWORD> ReplayWholeLog(const CopyLog& log, const CPageImage& oldPage,

@@ -1,23 +1,20 @@
-// The scheduled frames of the effect as whole pages of pixels, for the frame files.
+// The frames of the effect as whole pages of pixels, made one at a time, for the frame files.
 #pragma once
 
 #include "host/copy_log.h"
-#include "host/frame_schedule.h"
+#include "host/frame.h"
 #include "host/pages/page_image.h"
 
 #include <windows.h>
 
+#include <functional>
 #include <vector>
 
-struct SampledFrame
-{
-    double dTimeMs; // since the start of the call; the frame shows from then to the next one
-    std::vector<DWORD> pixels;
-};
-
-// Replays the log onto the old page and keeps the page at each frame of the schedule.
-std::vector<SampledFrame> MaterializeFrames(const FrameSchedule& schedule, const CopyLog& log,
-                                            const CPageImage& oldPage, const CPageImage& newPage);
+// Replays the log onto one copy of the old page and hands over the page as it stands at each
+// frame, in order; stops, and gives false, when onFrame does.
+bool ReplayFrames(const std::vector<Frame>& frames, const CopyLog& log, const CPageImage& oldPage,
+                  const CPageImage& newPage,
+                  const std::function<bool(size_t nFrame, const DWORD* pPixels)>& onFrame);
 
 // The old page with every logged copy replayed onto it.
 std::vector<DWORD> ReplayWholeLog(const CopyLog& log, const CPageImage& oldPage,

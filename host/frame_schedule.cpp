@@ -19,10 +19,10 @@ long long SampleOf(double dTimeMs, double dIntervalMs, double dEndMs)
     return dSample < 1.0 ? 1 : static_cast<long long>(dSample);
 }
 
-std::vector<ScheduledFrame> PlaceCopies(const std::vector<LoggedCopy>& copies, double dEndMs,
-                                        double dIntervalMs)
+std::vector<Frame> PlaceCopies(const std::vector<LoggedCopy>& copies, double dEndMs,
+                               double dIntervalMs)
 {
-    std::vector<ScheduledFrame> frames{{0.0, 0}};
+    std::vector<Frame> frames{{0.0, 0, 0}};
     long long llOpen = 0; // the sample of the frame being gathered; 0: none
     for (size_t i = 0; i < copies.size(); ++i)
     {
@@ -30,13 +30,13 @@ std::vector<ScheduledFrame> PlaceCopies(const std::vector<LoggedCopy>& copies, d
         if (llSample == llOpen)
             continue;
         if (llOpen != 0)
-            frames.push_back({static_cast<double>(llOpen) * dIntervalMs, i});
+            frames.push_back({static_cast<double>(llOpen) * dIntervalMs, i, 0});
         llOpen = llSample;
     }
     if (llOpen == kFinalSample || llOpen == 0)
-        frames.push_back({dEndMs, copies.size()});
+        frames.push_back({dEndMs, copies.size(), 0});
     else
-        frames.push_back({static_cast<double>(llOpen) * dIntervalMs, copies.size()});
+        frames.push_back({static_cast<double>(llOpen) * dIntervalMs, copies.size(), 0});
     // A last frame that adds nothing would show the page twice.
     if (frames.size() > 1 && frames.back().nCopiesEnd == frames[frames.size() - 2].nCopiesEnd)
         frames.pop_back();
@@ -46,19 +46,11 @@ std::vector<ScheduledFrame> PlaceCopies(const std::vector<LoggedCopy>& copies, d
 } // namespace
 
 FrameSchedule ScheduleFrames(const std::vector<LoggedCopy>& copies, double dEndMs,
-                             double dIntervalMs, size_t nMaxFrames)
+                             double dIntervalMs)
 {
     FrameSchedule schedule;
-    schedule.dIntervalMs = dIntervalMs;
-    for (;;)
-    {
-        schedule.frames = PlaceCopies(copies, dEndMs, schedule.dIntervalMs);
-        if (schedule.frames.size() <= nMaxFrames || schedule.dIntervalMs > dEndMs)
-            break;
-        schedule.dIntervalMs *= 2.0;
-        schedule.bThinned = true;
-    }
-    const double dSamples = std::ceil(dEndMs / schedule.dIntervalMs) - 1.0;
+    schedule.frames = PlaceCopies(copies, dEndMs, dIntervalMs);
+    const double dSamples = std::ceil(dEndMs / dIntervalMs) - 1.0;
     schedule.nSamples = dSamples > 0.0 ? static_cast<int>(dSamples) : 0;
     return schedule;
 }

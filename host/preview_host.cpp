@@ -8,10 +8,10 @@
 #include "host/effect_coverage.h"
 #include "host/file_writer.h"
 #include "host/frame_files.h"
+#include "host/frame_gif.h"
 #include "host/frame_pages.h"
 #include "host/frame_schedule.h"
-#include "host/gif_timing.h"
-#include "host/gif_writer.h"
+#include "host/frame_timing.h"
 #include "host/host_options.h"
 #include "host/host_output.h"
 #include "host/imaging.h"
@@ -131,7 +131,8 @@ bool CheckOutputs(const HostOptions& options, COutputFolder& framesFolder, std::
 {
     if (!options.strGif.empty() && !CheckOutputFile(options.strGif, strError))
         return false;
-    if (!options.strFramesDir.empty() && !framesFolder.Prepare(options.strFramesDir, strError))
+    if (!options.strFramesDir.empty() && (!framesFolder.Prepare(options.strFramesDir, strError) ||
+                                          !CheckFrameFolder(options.strFramesDir, strError)))
         return false;
     return true;
 }
@@ -141,81 +142,176 @@ std::string DescribeSlowDown(int nSlow)
     return nSlow == 1 ? "at its real speed" : "shown " + std::to_string(nSlow) + "\xC3\x97 slower";
 }
 
+// "1 frame", "2 frames".
+std::string Count(size_t nCount, const char* pszOne, const char* pszMany)
+{
+    return std::to_string(nCount) + " " + (nCount == 1 ? pszOne : pszMany);
+}
+
+std::string DescribeGifSize(const GifSize& size, int nPageWidth, int nPageHeight)
+{
+    std::string strText = std::to_string(size.nWidth) + "x" + std::to_string(size.nHeight);
+    if (size.nWidth == nPageWidth && size.nHeight == nPageHeight)
+        return strText;
+    const std::string strPage = std::to_string(nPageWidth) + "x" + std::to_string(nPageHeight);
+    if (size.nWidth < nPageWidth)
+        return strText + " (scaled down from " + strPage + ")";
+    return strText + " (enlarged from " + strPage +
+           (size.bLimited ? ", as far as a GIF of 8192 a side and 16M pixels goes)" : ")");
+}
+
+std::string DescribePageColours(const char* pszPage, const PageColours& colours)
+{
+    if (colours.bExact)
+        return std::string(pszPage) + " in its own " + Count(colours.nColours, "colour", "colours");
+    return std::string(pszPage) + " in " + std::to_string(colours.nColours) +
+           " colours for its many, dithered";
+}
+
 // Progress on standard error once the writing has taken longer than this, and then as often.
 const double kProgressIntervalMs = 2000.0;
+// Past this size the report says how to make a smaller GIF.
+const size_t kLargeGifBytes = 64 * 1024 * 1024;
+
+class CProgress
+{
+  public:
+    explicit CProgress(const char* pszWhat) : m_pszWhat(pszWhat), m_dNextMs(kProgressIntervalMs) {}
+    void Report(size_t nDone, size_t nCount)
+    {
+        const double dNowMs = m_stopwatch.ElapsedMs();
+        if (dNowMs < m_dNextMs || nDone == nCount)
+            return;
+        m_dNextMs = dNowMs + kProgressIntervalMs;
+        PrintError(std::string("writing the ") + m_pszWhat + ": " + std::to_string(nDone) + " of " +
+                   std::to_string(nCount) + " frames after " +
+                   std::to_string(static_cast<int>(dNowMs / 1000.0)) + " s");
+    }
+    double ElapsedS() const
+    {
+        return m_stopwatch.ElapsedMs() / 1000.0;
+    }
+
+  private:
+    CStopwatch m_stopwatch;
+    const char* m_pszWhat;
+    double m_dNextMs;
+};
+
+// The GIF's bytes go to its file as they are made.
+class CFileSink : public CGifSink
+{
+  public:
+    explicit CFileSink(CReplacingFile& file) : m_file(file) {}
+    bool Write(const uint8_t* pBytes, size_t nBytes) override
+    {
+        return m_file.Write(pBytes, nBytes);
+    }
+
+  private:
+    CReplacingFile& m_file;
+};
 
 bool WriteGif(const HostOptions& options, const FrameSchedule& schedule, const CopyLog& log,
               const CPageImage& oldPage, const CPageImage& newPage, int nBlocks,
               std::string& strError)
 {
-    CStopwatch stopwatch;
-    std::vector<double> times;
-    for (const ScheduledFrame& frame : schedule.frames)
-        times.push_back(frame.dTimeMs);
-    std::vector<PlannedGifFrame> plan =
-        PlanGifFrames(times, log.dEndMs, options.nSlow, options.nHoldMs);
-    DissolveGifInput input = {
-        oldPage.GetPixels(), newPage.GetPixels(), newPage.GetWidth(), newPage.GetHeight(), &log, {},
-        options.nGifWidth};
-    int nTotalCs = 0;
-    for (const PlannedGifFrame& planned : plan)
-    {
-        input.frames.push_back({schedule.frames[planned.nFrame].nCopiesEnd, planned.nDelayCs});
-        nTotalCs += planned.nDelayCs;
-    }
-    double dNextReportMs = kProgressIntervalMs;
-    auto onFrame = [&](size_t nWritten, size_t nFrames)
-    {
-        const double dNowMs = stopwatch.ElapsedMs();
-        if (dNowMs < dNextReportMs || nWritten == nFrames)
-            return;
-        dNextReportMs = dNowMs + kProgressIntervalMs;
-        PrintError("writing the GIF: " + std::to_string(nWritten) + " of " +
-                   std::to_string(nFrames) + " frames after " +
-                   std::to_string(static_cast<int>(dNowMs / 1000.0)) + " s");
-    };
-    std::vector<BYTE> bytes;
-    DissolveGifReport report;
-    WriteDissolveGif(input, bytes, report, onFrame);
-    if (!WriteFileReplacing(options.strGif, bytes, strError))
+    CProgress progress("GIF");
+    CReplacingFile file;
+    if (!file.Open(options.strGif, strError))
         return false;
-    const double dWrittenS = stopwatch.ElapsedMs() / 1000.0;
+    CFileSink sink(file);
+    const GifTiming timing =
+        TimeGifFrames(schedule.frames, log.dEndMs, options.nSlow, options.nHoldMs);
+    const GifSize size = GifSizeFor(newPage.GetWidth(), newPage.GetHeight(), options.nGifWidth);
+    const FrameGifInput input = {oldPage.GetPixels(),
+                                 newPage.GetPixels(),
+                                 newPage.GetWidth(),
+                                 newPage.GetHeight(),
+                                 &log,
+                                 &timing.frames,
+                                 size};
+    FrameGifReport report;
+    WriteFrameGif(input, sink, report,
+                  [&](size_t nWritten, size_t nFrames) { progress.Report(nWritten, nFrames); });
+    if (!file.Commit(strError))
+        return false;
+
+    PrintField("gif:      ", Utf8FromWide(options.strGif) + ": " +
+                                 Count(report.nFrames, "frame", "frames") + ", " +
+                                 DescribeGifSize(size, newPage.GetWidth(), newPage.GetHeight()) +
+                                 ", " + std::to_string(report.nBytes) + " bytes, plays " +
+                                 Format("%.2f s", timing.llPlaysCs / 100.0) + ", written in " +
+                                 Format("%.2f s", progress.ElapsedS()));
+    const size_t nLeftOut = schedule.frames.size() - timing.frames.size();
+    if (nLeftOut > 0)
+        PrintField("          ", std::to_string(nLeftOut) + " of the " +
+                                     Count(schedule.frames.size(), "frame", "frames") +
+                                     " left out, each shorter than 2/100 s: the one before "
+                                     "shows longer");
     const double dHoldS = options.nHoldMs / 1000.0;
-    const double dEffectS = (nTotalCs - 2 * std::llround(options.nHoldMs / 10.0)) / 100.0;
-    PrintField("gif:      ", Utf8FromWide(options.strGif) + ": " + std::to_string(plan.size()) +
-                                 " frames, " + std::to_string(report.nWidth) + "x" +
-                                 std::to_string(report.nHeight) + ", " +
-                                 std::to_string(bytes.size()) + " bytes, plays " +
-                                 Format("%.2f s", nTotalCs / 100.0) + ", written in " +
-                                 Format("%.2f s", dWrittenS));
-    PrintField("          ", "the effect's " + Format("%.1f ms", log.dEndMs) + " in " +
-                                 Format("%.2f s", dEffectS) + ", " +
-                                 DescribeSlowDown(options.nSlow) + ", between " +
-                                 Format("%.1f s", dHoldS) + " of the old page and " +
-                                 Format("%.1f s", dHoldS) + " of the new");
-    PrintField("          ",
-               report.bExactColours
-                   ? "one palette of the pages' " + std::to_string(report.nColours) + " colours"
-                   : "one palette of 255 colours for the pages' many (median cut)");
-    const std::string strUnseen =
-        DescribeUnseenEffect({plan.size(), schedule.frames.size(), nBlocks, log.dEndMs}, options);
+    const std::string strHolds = ", between " + Format("%.1f s", dHoldS) + " of the old page and " +
+                                 Format("%.1f s", dHoldS) + " of the new";
+    if (timing.nHeldAtLongest == 0)
+    {
+        const double dEffectS =
+            (timing.llPlaysCs - 2 * std::llround(options.nHoldMs / 10.0)) / 100.0;
+        PrintField("          ", "the effect's " + Format("%.1f ms", log.dEndMs) + " in " +
+                                     Format("%.2f s", dEffectS) + ", " +
+                                     DescribeSlowDown(options.nSlow) + strHolds);
+    }
+    else
+    {
+        // The format counts a delay in 16 bits of hundredths.
+        PrintField("          ", "the effect's " + Format("%.1f ms", log.dEndMs) + ", " +
+                                     DescribeSlowDown(options.nSlow) + strHolds);
+        const bool bOne = timing.nHeldAtLongest == 1;
+        PrintField("          ",
+                   Count(static_cast<size_t>(timing.nHeldAtLongest), "frame shows", "frames show") +
+                       " for the format's longest delay, 655.35 s, where " +
+                       (bOne ? "it" : "they") +
+                       " should show longer; a smaller --slow or a higher --fps "
+                       "keeps the timing");
+    }
+    PrintField("          ", DescribePageColours("the old page", report.oldPage) + ", " +
+                                 DescribePageColours("the new page", report.newPage));
+    if (report.nBytes > kLargeGifBytes)
+        PrintField("          ", "a large GIF: --gif-width or a lower --fps makes a smaller one");
+    const std::string strUnseen = DescribeUnseenEffect(
+        {timing.frames.size(), schedule.frames.size(), nBlocks, log.dEndMs}, options);
     if (!strUnseen.empty())
         PrintField("          ", strUnseen);
     return true;
 }
 
+bool WriteFrames(IWICImagingFactory* pFactory, const HostOptions& options,
+                 const FrameSchedule& schedule, const CopyLog& log, const CPageImage& oldPage,
+                 const CPageImage& newPage, std::string& strError)
+{
+    CProgress progress("frames");
+    CFrameFiles files(pFactory, options.strFramesDir, newPage.GetWidth(), newPage.GetHeight());
+    if (!files.Start(strError))
+        return false;
+    const bool bWritten =
+        ReplayFrames(schedule.frames, log, oldPage, newPage,
+                     [&](size_t nFrame, const DWORD* pPixels)
+                     {
+                         progress.Report(nFrame, schedule.frames.size());
+                         return files.Add(pPixels, schedule.frames[nFrame].dTimeMs, strError);
+                     });
+    if (!bWritten || !files.Commit(log.dEndMs, strError))
+        return false;
+    PrintField("written:  ", Count(files.GetCount(), "PNG frame", "PNG frames") +
+                                 " and frames.txt in " + Utf8FromWide(options.strFramesDir));
+    return true;
+}
+
 void PrintSampling(const FrameSchedule& schedule, int nFramesPerSecond)
 {
-    char szLine[256];
-    std::snprintf(szLine, sizeof(szLine),
-                  "frames:   %u distinct (the first and the last page included), %d samples at "
-                  "%d a second",
-                  static_cast<unsigned>(schedule.frames.size()), schedule.nSamples,
-                  nFramesPerSecond);
-    PrintLine(szLine);
-    if (schedule.bThinned)
-        PrintLine(Format("          thinned to keep memory bounded: one every %.1f ms",
-                         schedule.dIntervalMs));
+    PrintLine("frames:   " + std::to_string(schedule.frames.size()) +
+              " distinct (the first and the last page included), from " +
+              Count(static_cast<size_t>(schedule.nSamples), "sample", "samples") + " at " +
+              std::to_string(nFramesPerSecond) + " a second");
 }
 
 std::string DescribeClock(double dTickMs)
@@ -273,14 +369,11 @@ void PrintWaits(const CopyLog& log, const CBlockTracker& tracker, bool bSteps)
     }
 }
 
-// At most this much memory in whole frames, for the frame files.
-const size_t kFrameMemory = 256 * 1024 * 1024;
-
-size_t MaxFrames(const CPageImage& page)
+bool ReplaysToDestination(const CopyLog& log, const CPageImage& oldPage, const CPageImage& newPage,
+                          const CPageImage& destination)
 {
-    const size_t nFrameBytes = page.GetPixelCount() * sizeof(DWORD);
-    const size_t nFrames = nFrameBytes > 0 ? kFrameMemory / nFrameBytes : 4;
-    return nFrames < 4 ? 4 : nFrames;
+    const std::vector<DWORD> replayed = ReplayWholeLog(log, oldPage, newPage);
+    return std::equal(replayed.begin(), replayed.end(), destination.GetBits());
 }
 
 int PlayAndRecord(CPluginModule& module, const HostOptions& options, CImaging& imaging,
@@ -329,28 +422,22 @@ int PlayAndRecord(CPluginModule& module, const HostOptions& options, CImaging& i
 
     PrintLine(Format("call:     %.1f ms", log.dEndMs));
     const FrameSchedule schedule =
-        ScheduleFrames(log.copies, log.dEndMs, 1000.0 / nFramesPerSecond, MaxFrames(newPage));
+        ScheduleFrames(log.copies, log.dEndMs, 1000.0 / nFramesPerSecond);
     PrintSampling(schedule, nFramesPerSecond);
     tracker.Follow(log);
     PrintWaits(log, tracker, dTickMs > 0.0);
     // The frames are the copies replayed; say so when they do not account for the page.
-    const std::vector<DWORD> replayed = ReplayWholeLog(log, oldPage, newPage);
-    if (!std::equal(replayed.begin(), replayed.end(), destination.GetBits()))
+    // The replay goes before the frames are written: the memory is theirs.
+    if (!ReplaysToDestination(log, oldPage, newPage, destination))
         PrintLine("          the module drew more than its copies from the new page: the frames "
                   "show only those copies");
 
     if (!options.strGif.empty() &&
         !WriteGif(options, schedule, log, oldPage, newPage, tracker.GetBlockCount(), strError))
         return kExitError;
-    if (!options.strFramesDir.empty())
-    {
-        const std::vector<SampledFrame> frames = MaterializeFrames(schedule, log, oldPage, newPage);
-        if (!WriteFrameFiles(imaging.GetFactory(), options.strFramesDir, frames, newPage.GetWidth(),
-                             newPage.GetHeight(), log.dEndMs, strError))
-            return kExitError;
-        PrintField("written:  ", std::to_string(frames.size()) + " PNG frames and frames.txt in " +
-                                     Utf8FromWide(options.strFramesDir));
-    }
+    if (!options.strFramesDir.empty() &&
+        !WriteFrames(imaging.GetFactory(), options, schedule, log, oldPage, newPage, strError))
+        return kExitError;
 
     size_t nDifferent = CountDifferentPixels(destination, newPage);
     if (nDifferent != 0)

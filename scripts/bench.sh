@@ -3,11 +3,12 @@
 # module against BitBlt baselines, the parts and the pacing; "wine big" adds 3840x2160), "soak"
 # (1,000 transitions with GDI and heap figures), "preview" (the preview's call against a plain
 # host's, and the built-in pages under each clock), "gif" (the preview's GIF against
-# ImageMagick's of the same frames) or "fuzz [N]" (every fuzz target of the sanitize preset for N
-# inputs, 10^8 by default, as for a release, one after another). Extra arguments go to the program;
-# "preview" and "gif" take another build's bin folder to run beside this one (RUNS=n sets the
-# runs of "preview"). The windows preset builds the Windows benchmark programs beside the module,
-# with the same compiler.
+# ImageMagick's of the same frames), "colours" (the pages as the preview's GIF shows them against
+# ImageMagick's GIF of each, by PSNR after a blur) or "fuzz [N]" (every fuzz target of the
+# sanitize preset for N inputs, 10^8 by default, as for a release, one after another). Extra
+# arguments go to the program; "preview", "gif" and "colours" take another build's bin folder to
+# run beside this one (RUNS=n sets the runs of "preview"). The windows preset builds the Windows
+# benchmark programs beside the module, with the same compiler.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -31,7 +32,7 @@ wine | soak)
   [ "$what" = soak ] && program=transition_soak.exe
   (cd "$BUILD_ROOT/windows/bin" && wine "$program" "$@")
   ;;
-preview | gif)
+preview | gif | colours)
   cmake --preset windows -B "$BUILD_ROOT/windows" >/dev/null
   cmake --build "$BUILD_ROOT/windows" -j "$(nproc)" --target PreviewHost plain_host_bench >&2
   bin="$BUILD_ROOT/windows/bin"
@@ -40,11 +41,7 @@ preview | gif)
   start_wine_env "$BUILD_ROOT/windows"
   work=$(mktemp -d)
   trap 'stop_wine_env; rm -rf "$work"' EXIT
-  if [ "$what" = preview ]; then
-    bash scripts/bench_preview.sh "$bin" "$work" "$other"
-  else
-    bash scripts/bench_gif.sh "$bin" "$work" "$other"
-  fi
+  bash "scripts/bench_$what.sh" "$bin" "$work" "$other"
   ;;
 fuzz)
   runs=${1:-100000000}
@@ -87,7 +84,7 @@ fuzz)
   exit "$failed"
   ;;
 *)
-  echo "usage: $0 native|wine|soak|preview|gif|fuzz [arguments]" >&2
+  echo "usage: $0 native|wine|soak|preview|gif|colours|fuzz [arguments]" >&2
   exit 2
   ;;
 esac

@@ -17,10 +17,10 @@ packages=(
   wine wine32 xvfb xauth x11-utils imagemagick
   # scripts/package.sh, and the tests that unpack its zip
   zip unzip
+  # GNU time: the picture tests and scripts/bench_gif.sh read the preview host's peak memory.
+  time
   # Wine's own fonts: Marlett for the caption buttons, MS Sans Serif for the settings dialog.
   fonts-wine
-  # GNU time: the picture tests read the preview host's peak memory.
-  time
 )
 
 missing=()

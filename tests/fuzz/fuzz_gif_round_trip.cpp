@@ -1,10 +1,14 @@
-// libFuzzer target: frames of any size and content through the preview host's GIF writers; the
-// bytes, read back by an independent reader, must give them back.
-#include "host/copy_log.h"
-#include "host/gif_encoder.h"
-#include "host/gif_writer.h"
+// libFuzzer target: the GIF library alone. Frames of any size, tables and content through the
+// encoder must come back index for index from an independent reader; any picture through the
+// palette and the error diffusion must give indices inside the palette, its own colours exactly
+// when the palette is exact; the scaler must stay inside the picture's range of levels.
+#include "host/gif/gif_dither.h"
+#include "host/gif/gif_encoder.h"
+#include "host/gif/gif_palette.h"
+#include "host/gif/gif_scaler.h"
 #include "tests/native/gif_decoder.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -27,6 +31,10 @@ class CInput
         const int nValue = (Byte() << 8) | Byte();
         return nLimit > 0 ? nValue % nLimit : 0;
     }
+    uint32_t Colour()
+    {
+        return static_cast<uint32_t>((Byte() << 16) | (Byte() << 8) | Byte());
+    }
 
   private:
     const uint8_t* m_pData;
@@ -40,104 +48,145 @@ void Check(bool bHolds)
         std::abort();
 }
 
-// The encoder: any images inside any screen come back index for index, with their timing.
-void RoundTripImages(CInput& input)
+class CMemorySink : public CGifSink
+{
+  public:
+    bool Write(const uint8_t* pBytes, size_t nBytes) override
+    {
+        bytes.insert(bytes.end(), pBytes, pBytes + nBytes);
+        return true;
+    }
+    std::vector<uint8_t> bytes;
+};
+
+// The size of a table as written: a power of two of at least 2 holding the transparent index.
+size_t TableSize(int nColours, int nTransparent)
+{
+    size_t nSize = 2;
+    while (nSize < static_cast<size_t>(nColours) ||
+           (nTransparent >= 0 && nSize <= static_cast<size_t>(nTransparent)))
+        nSize *= 2;
+    return nSize;
+}
+
+void RoundTripFrames(CInput& input)
 {
     const int nWidth = 1 + input.Below(300), nHeight = 1 + input.Below(300);
-    uint32_t colours[256];
-    for (uint32_t& colour : colours)
-        colour = static_cast<uint32_t>((input.Byte() << 16) | (input.Byte() << 8) | input.Byte());
-    CGifEncoder encoder(nWidth, nHeight, colours);
+    std::vector<uint32_t> global(static_cast<size_t>(1 + input.Byte()));
+    for (uint32_t& colour : global)
+        colour = input.Colour();
+    const int nSpare = input.Byte() % 2 ? input.Byte() : -1;
+    CMemorySink sink;
+    CGifEncoder encoder(sink, nWidth, nHeight, global.data(), static_cast<int>(global.size()),
+                        nSpare);
+    const size_t nGlobalSize = TableSize(static_cast<int>(global.size()), nSpare);
     struct Written
     {
-        GifImage image;
+        GifFrame frame;
         std::vector<uint8_t> indices;
+        std::vector<uint32_t> local;
     };
-    std::vector<Written> images(1 + input.Below(6));
-    for (Written& written : images)
+    std::vector<Written> frames(1 + input.Below(6));
+    for (Written& written : frames)
     {
-        GifImage& image = written.image;
-        image.nLeft = input.Below(nWidth);
-        image.nTop = input.Below(nHeight);
-        image.nWidth = 1 + input.Below(nWidth - image.nLeft);
-        image.nHeight = 1 + input.Below(nHeight - image.nTop);
-        image.nDelayCs = input.Below(65536);
-        image.nTransparentIndex = input.Byte() % 2 ? input.Byte() : -1;
-        // Runs of a few indices, so that strings of every length occur.
-        const int nColours = 1 + input.Byte();
-        written.indices.resize(static_cast<size_t>(image.nWidth) * image.nHeight);
+        GifFrame& frame = written.frame;
+        frame.nLeft = input.Below(nWidth);
+        frame.nTop = input.Below(nHeight);
+        frame.nWidth = 1 + input.Below(nWidth - frame.nLeft);
+        frame.nHeight = 1 + input.Below(nHeight - frame.nTop);
+        frame.nDelayCs = input.Below(65536);
+        size_t nTable = nGlobalSize;
+        if (input.Byte() % 2)
+        {
+            written.local.resize(static_cast<size_t>(1 + input.Byte()));
+            for (uint32_t& colour : written.local)
+                colour = input.Colour();
+            // A transparent index inside the local table or one past its colours.
+            frame.nTransparentIndex =
+                input.Byte() % 2 ? input.Byte() % static_cast<int>(written.local.size() + 1) : -1;
+            nTable = TableSize(static_cast<int>(written.local.size()), frame.nTransparentIndex);
+        }
+        else
+            frame.nTransparentIndex =
+                input.Byte() % 2 ? input.Byte() % static_cast<int>(nGlobalSize) : -1;
+        frame.pLocalColours = written.local.empty() ? nullptr : written.local.data();
+        frame.nLocalColours = static_cast<int>(written.local.size());
+        // Runs of a few indices inside the frame's table, so that strings of every length occur.
+        const int nColours = 1 + input.Byte() % static_cast<int>(nTable);
+        written.indices.resize(static_cast<size_t>(frame.nWidth) * frame.nHeight);
         for (size_t i = 0; i < written.indices.size();)
         {
             const int nIndex = input.Byte() % nColours;
-            for (int nRun = 1 + input.Byte() % 16; nRun > 0 && i < written.indices.size(); --nRun)
+            for (int nRun = 1 + input.Byte() % 64; nRun > 0 && i < written.indices.size(); --nRun)
                 written.indices[i++] = static_cast<uint8_t>(nIndex);
         }
-        image.pIndices = written.indices.data();
-        encoder.AddImage(image);
+        frame.pIndices = written.indices.data();
+        encoder.AddFrame(frame);
     }
-    std::vector<uint8_t> bytes;
-    encoder.Finish(bytes);
+    Check(encoder.Finish());
     DecodedGif gif;
     std::string strError;
-    Check(DecodeGif(bytes, gif, strError));
+    Check(DecodeGif(sink.bytes, gif, strError));
     Check(gif.nWidth == nWidth && gif.nHeight == nHeight && gif.nLoopCount == 0);
-    Check(gif.images.size() == images.size());
-    for (size_t i = 0; i < images.size(); ++i)
+    Check(gif.colours.size() == nGlobalSize &&
+          std::equal(global.begin(), global.end(), gif.colours.begin()));
+    Check(gif.images.size() == frames.size());
+    for (size_t i = 0; i < frames.size(); ++i)
     {
-        const GifImage& image = images[i].image;
+        const GifFrame& frame = frames[i].frame;
         const DecodedImage& read = gif.images[i];
-        Check(read.nLeft == image.nLeft && read.nTop == image.nTop &&
-              read.nWidth == image.nWidth && read.nHeight == image.nHeight);
-        Check(read.nDelayCs == image.nDelayCs && read.nTransparent == image.nTransparentIndex);
-        Check(read.indices == images[i].indices);
+        Check(read.nLeft == frame.nLeft && read.nTop == frame.nTop && read.nWidth == frame.nWidth &&
+              read.nHeight == frame.nHeight);
+        Check(read.nDelayCs == frame.nDelayCs && read.nTransparent == frame.nTransparentIndex);
+        Check(read.indices == frames[i].indices);
+        Check(read.colours.size() >= frames[i].local.size() &&
+              std::equal(frames[i].local.begin(), frames[i].local.end(), read.colours.begin()));
     }
 }
 
-// The dissolve's GIF: pages of few colours and any copies; every frame must be the old page with
-// its copies replayed.
-void RoundTripDissolve(CInput& input)
+// A picture of a few colours or many, made from runs, noise and ramps.
+std::vector<uint32_t> Picture(CInput& input, int nWidth, int nHeight)
 {
-    const int nWidth = 1 + input.Below(64), nHeight = 1 + input.Below(64);
-    const size_t nPixels = static_cast<size_t>(nWidth) * nHeight;
-    std::vector<uint32_t> pages[2];
-    for (std::vector<uint32_t>& page : pages)
+    std::vector<uint32_t> colours(static_cast<size_t>(1 + input.Below(400)));
+    for (uint32_t& colour : colours)
+        colour =
+            input.Colour() | (input.Byte() % 2 ? 0xFF000000u : 0); // the top byte is not colour
+    std::vector<uint32_t> pixels(static_cast<size_t>(nWidth) * nHeight);
+    for (size_t i = 0; i < pixels.size();)
     {
-        uint32_t palette[4];
-        for (uint32_t& colour : palette)
-            colour = static_cast<uint32_t>((input.Byte() << 16) | (input.Byte() << 8) | input.Byte());
-        page.resize(nPixels);
-        for (uint32_t& pixel : page)
-            pixel = palette[input.Byte() % 4];
+        const uint32_t uColour =
+            colours[static_cast<size_t>(input.Below(static_cast<int>(colours.size())))];
+        for (int nRun = 1 + input.Byte() % 32; nRun > 0 && i < pixels.size(); --nRun)
+            pixels[i++] = uColour;
     }
-    CopyLog log;
-    for (int nCopies = input.Below(40); nCopies > 0; --nCopies)
-        log.copies.push_back({input.Below(96) - 16, input.Below(96) - 16, input.Below(40) - 2,
-                              input.Below(40) - 2, input.Below(96) - 16, input.Below(96) - 16,
-                              input.Byte() % 8 != 0, 0, 0.0});
-    DissolveGifInput gifInput = {pages[0].data(), pages[1].data(), nWidth, nHeight, &log, {}, 0};
-    size_t nEnd = 0;
-    gifInput.frames.push_back({0, input.Below(500)});
-    while (nEnd < log.copies.size())
+    return pixels;
+}
+
+void IndexAndScale(CInput& input)
+{
+    const int nWidth = 1 + input.Below(80), nHeight = 1 + input.Below(80);
+    const std::vector<uint32_t> pixels = Picture(input, nWidth, nHeight);
+    const int nMost = 1 + input.Byte();
+    const GifPalette palette = ChoosePalette(pixels.data(), pixels.size(), nMost);
+    Check(palette.nColours >= 1 && palette.nColours <= nMost);
+    std::vector<uint8_t> indices(pixels.size());
+    IndexPixels(pixels.data(), nWidth, nHeight, palette, indices.data());
+    for (size_t i = 0; i < pixels.size(); ++i)
     {
-        nEnd += static_cast<size_t>(1 + input.Below(8));
-        gifInput.frames.push_back({nEnd < log.copies.size() ? nEnd : log.copies.size(), 2});
+        Check(indices[i] < palette.nColours);
+        if (palette.bExact)
+            Check(palette.colours[indices[i]] == (pixels[i] & 0x00FFFFFF));
     }
-    std::vector<uint8_t> bytes;
-    DissolveGifReport report;
-    WriteDissolveGif(gifInput, bytes, report, nullptr);
-    Check(report.bExactColours && report.nWidth == nWidth && report.nHeight == nHeight);
-    DecodedGif gif;
-    std::string strError;
-    Check(DecodeGif(bytes, gif, strError));
-    const std::vector<std::vector<uint32_t>> frames = CompositeFrames(gif);
-    Check(frames.size() == gifInput.frames.size());
-    for (size_t k = 0; k < frames.size(); ++k)
-    {
-        std::vector<uint32_t> expected = pages[0];
-        ReplayCopies(log, 0, gifInput.frames[k].nCopiesEnd, pages[1].data(), nWidth, nHeight,
-                     expected.data());
-        Check(frames[k] == expected);
-    }
+    const int nTargetWidth = 1 + input.Below(120), nTargetHeight = 1 + input.Below(120);
+    std::vector<uint32_t> scaled(static_cast<size_t>(nTargetWidth) * nTargetHeight, 0xFFFFFFFF);
+    ScalePixels(pixels.data(), nWidth, nHeight, scaled.data(), nTargetWidth, nTargetHeight);
+    for (uint32_t uPixel : scaled)
+        Check((uPixel & 0xFF000000u) == 0);
+    // A flat picture stays flat at any size.
+    const std::vector<uint32_t> flat(pixels.size(), pixels[0] & 0x00FFFFFF);
+    ScalePixels(flat.data(), nWidth, nHeight, scaled.data(), nTargetWidth, nTargetHeight);
+    for (uint32_t uPixel : scaled)
+        Check(uPixel == flat[0]);
 }
 
 } // namespace
@@ -146,8 +195,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t cbData)
 {
     CInput input(pData, cbData);
     if (input.Byte() % 2 == 0)
-        RoundTripImages(input);
+        RoundTripFrames(input);
     else
-        RoundTripDissolve(input);
+        IndexAndScale(input);
     return 0;
 }

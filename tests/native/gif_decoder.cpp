@@ -120,6 +120,25 @@ bool DecodeLzw(const std::vector<uint8_t>& data, int nMinCodeSize, size_t nPixel
     return true;
 }
 
+// A colour table of 2^(n+1) entries, n the low bits of the packed byte before it.
+bool ReadTable(CReader& reader, int nPacked, std::vector<uint32_t>& colours, std::string& strError)
+{
+    const size_t nColours = size_t{2} << (nPacked & 7);
+    if (!reader.Has(nColours * 3))
+    {
+        strError = "a colour table runs past the end";
+        return false;
+    }
+    for (size_t i = 0; i < nColours; ++i)
+    {
+        const uint32_t r = static_cast<uint32_t>(reader.Byte());
+        const uint32_t g = static_cast<uint32_t>(reader.Byte());
+        const uint32_t b = static_cast<uint32_t>(reader.Byte());
+        colours.push_back((r << 16) | (g << 8) | b);
+    }
+    return true;
+}
+
 } // namespace
 
 bool DecodeGif(const std::vector<uint8_t>& bytes, DecodedGif& gif, std::string& strError)
@@ -139,22 +158,8 @@ bool DecodeGif(const std::vector<uint8_t>& bytes, DecodedGif& gif, std::string& 
     const int nPacked = reader.Byte();
     reader.Byte();
     reader.Byte();
-    if (nPacked & 0x80)
-    {
-        const size_t nColours = size_t{2} << (nPacked & 7);
-        if (!reader.Has(nColours * 3))
-        {
-            strError = "the colour table runs past the end";
-            return false;
-        }
-        for (size_t i = 0; i < nColours; ++i)
-        {
-            const uint32_t r = static_cast<uint32_t>(reader.Byte());
-            const uint32_t g = static_cast<uint32_t>(reader.Byte());
-            const uint32_t b = static_cast<uint32_t>(reader.Byte());
-            gif.colours.push_back((r << 16) | (g << 8) | b);
-        }
-    }
+    if ((nPacked & 0x80) && !ReadTable(reader, nPacked, gif.colours, strError))
+        return false;
     int nDelay = -1, nDisposal = -1, nTransparent = -1;
     for (;;)
     {
@@ -202,9 +207,16 @@ bool DecodeGif(const std::vector<uint8_t>& bytes, DecodedGif& gif, std::string& 
         image.nWidth = reader.Word();
         image.nHeight = reader.Word();
         const int nImagePacked = reader.Byte();
-        if (nImagePacked & 0xC0)
+        if (nImagePacked & 0x40)
         {
-            strError = "a local colour table or interlacing, which the host never writes";
+            strError = "interlacing, which the library never writes";
+            return false;
+        }
+        if ((nImagePacked & 0x80) && !ReadTable(reader, nImagePacked, image.colours, strError))
+            return false;
+        if (!reader.Has(1))
+        {
+            strError = "an image without its data";
             return false;
         }
         const int nMinCodeSize = reader.Byte();
@@ -240,9 +252,10 @@ std::vector<std::vector<uint32_t>> CompositeFrames(const DecodedGif& gif)
                 const int sx = image.nLeft + x, sy = image.nTop + y;
                 if (nIndex == image.nTransparent || sx >= gif.nWidth || sy >= gif.nHeight)
                     continue;
+                const std::vector<uint32_t>& table =
+                    image.colours.empty() ? gif.colours : image.colours;
                 screen[static_cast<size_t>(sy) * gif.nWidth + sx] =
-                    static_cast<size_t>(nIndex) < gif.colours.size() ? gif.colours[nIndex]
-                                                                     : 0xFFFFFFFF;
+                    static_cast<size_t>(nIndex) < table.size() ? table[nIndex] : 0xFFFFFFFF;
             }
         frames.push_back(screen);
     }

@@ -1,8 +1,9 @@
 // What the preview host works out from the module's calls: the clock it serves, the frames on
-// the sampling grid, and the blocks seen in each wait.
+// the sampling grid and their times in the GIF, and the blocks seen in each wait.
 #include "host/block_tracker.h"
 #include "host/copy_log.h"
 #include "host/frame_schedule.h"
+#include "host/frame_timing.h"
 #include "host/tick_model.h"
 #include "tests/native/dissolve_log.h"
 
@@ -68,20 +69,14 @@ LoggedCopy CopyAt(double dTimeMs)
 
 TEST(FrameScheduleTest, ASampleShowsTheCopiesMadeUpToItsTimeAndNoneAfter)
 {
-    struct Frame
-    {
-        double dTimeMs;
-        size_t nCopiesEnd;
-    };
     struct Case
     {
         const char* pszName;
         std::vector<double> copyTimesMs;
         double dEndMs;
         double dIntervalMs;
-        size_t nMaxFrames;
-        std::vector<Frame> expected;
-        double dIntervalUsed;
+        std::vector<Frame> expected; // time and copies shown
+        int nSamples;
     };
     const Case cases[] = {
         // A copy just after a sample time waits for the next sample, never the one before.
@@ -89,20 +84,17 @@ TEST(FrameScheduleTest, ASampleShowsTheCopiesMadeUpToItsTimeAndNoneAfter)
          {0.0, 5.0, 10.0, 10.1, 19.99, 20.0, 35.0, 99.9},
          100.0,
          10.0,
-         100,
-         {{0.0, 0}, {10.0, 3}, {20.0, 6}, {40.0, 7}, {100.0, 8}},
-         10.0},
+         {{0.0, 0, 0}, {10.0, 3, 0}, {20.0, 6, 0}, {40.0, 7, 0}, {100.0, 8, 0}},
+         9},
         // Past the last sample inside the call, copies go to the frame at the end.
         {"after the last sample",
          {1.0, 95.5},
          96.0,
          10.0,
-         100,
-         {{0.0, 0}, {10.0, 1}, {96.0, 2}},
-         10.0},
-        {"no copies", {}, 50.0, 10.0, 100, {{0.0, 0}}, 10.0},
-        // Five frames do not fit in three: one sample every 20 ms.
-        {"thinned", {1.0, 11.0, 21.0, 31.0}, 80.0, 10.0, 3, {{0.0, 0}, {20.0, 2}, {40.0, 4}}, 20.0},
+         {{0.0, 0, 0}, {10.0, 1, 0}, {96.0, 2, 0}},
+         9},
+        {"no copies", {}, 50.0, 10.0, {{0.0, 0, 0}}, 4},
+        {"one sample", {1.0}, 15.0, 10.0, {{0.0, 0, 0}, {10.0, 1, 0}}, 1},
     };
     for (const Case& c : cases)
     {
@@ -110,9 +102,8 @@ TEST(FrameScheduleTest, ASampleShowsTheCopiesMadeUpToItsTimeAndNoneAfter)
         std::vector<LoggedCopy> copies;
         for (double dTime : c.copyTimesMs)
             copies.push_back(CopyAt(dTime));
-        const FrameSchedule schedule =
-            ScheduleFrames(copies, c.dEndMs, c.dIntervalMs, c.nMaxFrames);
-        EXPECT_EQ(schedule.dIntervalMs, c.dIntervalUsed);
+        const FrameSchedule schedule = ScheduleFrames(copies, c.dEndMs, c.dIntervalMs);
+        EXPECT_EQ(schedule.nSamples, c.nSamples);
         ASSERT_EQ(schedule.frames.size(), c.expected.size());
         for (size_t i = 0; i < c.expected.size(); ++i)
         {
@@ -120,6 +111,77 @@ TEST(FrameScheduleTest, ASampleShowsTheCopiesMadeUpToItsTimeAndNoneAfter)
             EXPECT_EQ(schedule.frames[i].nCopiesEnd, c.expected[i].nCopiesEnd)
                 << "frame " << i << " at " << schedule.frames[i].dTimeMs << " ms";
         }
+    }
+}
+
+TEST(FrameScheduleTest, ALongEffectKeepsEverySampleThatSeesACopy)
+{
+    // A copy every millisecond for 20 s, sampled every millisecond: every sample a frame,
+    // however large the page they will be written at.
+    std::vector<LoggedCopy> copies;
+    for (int i = 0; i < 20000; ++i)
+        copies.push_back(CopyAt(i + 0.5));
+    const FrameSchedule schedule = ScheduleFrames(copies, 20000.75, 1.0);
+    ASSERT_EQ(schedule.frames.size(), 20001u);
+    EXPECT_EQ(schedule.nSamples, 20000);
+    for (size_t k = 1; k < schedule.frames.size(); ++k)
+    {
+        ASSERT_EQ(schedule.frames[k].nCopiesEnd, k) << "frame " << k;
+        ASSERT_EQ(schedule.frames[k].dTimeMs, static_cast<double>(k)) << "frame " << k;
+    }
+}
+
+TEST(FrameTimingTest, DelaysAreRoundedToHundredthsOnOneClock)
+{
+    struct Case
+    {
+        const char* pszName;
+        std::vector<double> timesMs;
+        double dEndMs;
+        int nSlow, nHoldMs;
+        std::vector<double> shownMs; // the times of the frames the GIF keeps
+        std::vector<int> delaysCs;
+        long long llPlaysCs;
+        int nHeldAtLongest;
+    };
+    const Case cases[] = {
+        // 2.5 and 5.5 hundredths round up: truncated they would give 2 and 3.
+        {"rounded, not cut", {0, 25}, 55, 1, 0, {0, 25}, {3, 3}, 6, 0},
+        {"with holds", {0, 25}, 55, 1, 1000, {0, 25}, {103, 103}, 206, 0},
+        // 30 ms is a hundredth after 20: left out, the frame at 20 shows longer.
+        {"a short frame left out", {0, 20, 30, 40}, 100, 1, 0, {0, 20, 40}, {2, 2, 6}, 10, 0},
+        // The new page, too close to the frame before, takes its place and its start.
+        {"the last frame kept", {0, 20, 25}, 26, 1, 0, {0, 25}, {2, 2}, 4, 0},
+        {"ten times slower", {0, 10}, 20, 10, 0, {0, 10}, {10, 10}, 20, 0},
+        {"one frame", {0}, 50, 1, 1000, {0}, {205}, 205, 0},
+        // A second of real time 1000 times slower is past the format's 655.35 s.
+        {"past the longest delay",
+         {0, 1000},
+         5250,
+         1000,
+         1000,
+         {0, 1000},
+         {65535, 65535},
+         131070,
+         2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.pszName);
+        std::vector<Frame> frames;
+        for (size_t k = 0; k < c.timesMs.size(); ++k)
+            frames.push_back({c.timesMs[k], k, 0});
+        const GifTiming timing = TimeGifFrames(frames, c.dEndMs, c.nSlow, c.nHoldMs);
+        ASSERT_EQ(timing.frames.size(), c.shownMs.size());
+        for (size_t k = 0; k < c.shownMs.size(); ++k)
+        {
+            EXPECT_EQ(timing.frames[k].dTimeMs, c.shownMs[k]) << "frame " << k;
+            EXPECT_EQ(timing.frames[k].nDelayCs, c.delaysCs[k])
+                << "case " << c.pszName << ", frame " << k << ": expected a delay of "
+                << c.delaysCs[k] << ", got " << timing.frames[k].nDelayCs;
+        }
+        EXPECT_EQ(timing.llPlaysCs, c.llPlaysCs);
+        EXPECT_EQ(timing.nHeldAtLongest, c.nHeldAtLongest);
     }
 }
 

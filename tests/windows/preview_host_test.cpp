@@ -1054,9 +1054,10 @@ TEST_F(PreviewHostTest, MessagesSayWhatIsWrongInFull)
                    EncodePicture(GUID_ContainerFormatPng, 40, 30, GradientPixel));
     WriteFileBytes(m_strDir + "text.tns", std::vector<BYTE>(4096, 'x'));
     WriteFileBytes(m_strDir + "amd64.tns", MakeAmd64ModuleHead());
-    // A folder where the second frame's temporary file would go.
+    // A folder where the second frame would be written aside.
     CreateDirectoryA((m_strDir + "blocked").c_str(), nullptr);
-    CreateDirectoryA((m_strDir + "blocked\\frame_0001.png.part").c_str(), nullptr);
+    CreateDirectoryA((m_strDir + "blocked\\frames.part").c_str(), nullptr);
+    CreateDirectoryA((m_strDir + "blocked\\frames.part\\frame_0001.png").c_str(), nullptr);
     const std::string strPipe =
         "\\\\.\\pipe\\preview_host_test_" + std::to_string(GetCurrentProcessId());
     HANDLE hPipe = CreateNamedPipeA(strPipe.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE,
@@ -1073,12 +1074,37 @@ TEST_F(PreviewHostTest, MessagesSayWhatIsWrongInFull)
         const char* pszAbsent;          // a path the run must not leave behind, or null
     };
     const Case cases[] = {
-        // 64 MB pages hold four frames: thinned at once; the line ends whole, the next follows.
-        {"the thinning line, whole",
-         "--size 4096x4096 --settings 8,0 --fps 1000",
+        // 20 waits of four steps, some 1.25 s: one sample a second falls inside.
+        {"one sample",
+         "--size 200x160 --settings 4,60 --fps 1",
          0,
          true,
-         {"\n          thinned to keep memory bounded: one every ", " ms\nwaits:"},
+         {" distinct (the first and the last page included), from 1 sample at 1 a second\nwaits:"},
+         nullptr},
+        {"a GIF wider than the page",
+         "--size 64x48 --gif-width 128 --gif wide.gif",
+         0,
+         true,
+         {"gif:      wide.gif: 2 frames, 128x96 (enlarged from 64x48), "},
+         nullptr},
+        {"a GIF narrower than the page",
+         "--size 64x48 --gif-width 32 --gif narrow.gif",
+         0,
+         true,
+         {"gif:      narrow.gif: 2 frames, 32x24 (scaled down from 64x48), "},
+         nullptr},
+        // 20 waits of three steps, some 940 ms, with no sample inside: the old page would show
+        // for 940 s, past the format's longest delay.
+        {"a delay past the format's longest",
+         "--size 200x160 --settings 4,40 --fps 1 --slow 1000 --gif slow.gif",
+         0,
+         true,
+         {"gif:      slow.gif: 2 frames, 200x160, ", " bytes, plays 656.35 s, written in ",
+          "\n          the effect's ",
+          " ms, shown 1000\xC3\x97 slower, between 1.0 s of the old page",
+          "\n          1 frame shows for the format's longest delay, 655.35 s, where it should "
+          "show "
+          "longer; a smaller --slow or a higher --fps keeps the timing\n"},
          nullptr},
         {"a module that is not a Windows module",
          "--module text.tns",
@@ -1117,8 +1143,8 @@ TEST_F(PreviewHostTest, MessagesSayWhatIsWrongInFull)
          "--size 64x48 --frames blocked",
          1,
          false,
-         {"blocked\\frame_0001.png: cannot create the file: "},
-         "blocked\\frame_0000.png"},
+         {"blocked\\frames.part\\frame_0001.png: cannot create the file: "},
+         "blocked\\frames.part\\frame_0000.png"},
         {"paths given with slashes",
          "sub/page.png page.png --frames sub/frames --gif sub/preview.gif",
          0,
@@ -1432,6 +1458,129 @@ TEST_F(PreviewHostTest, TheGifReadsBackWithItsDelaysAndOnlyThePagesColours)
                 << "case " << c.pszArgs << ": frame " << k << " has pixels of neither page";
         }
     }
+}
+
+TEST_F(PreviewHostTest, EveryFrameIsWrittenHoweverLargeThePage)
+{
+    // Pages of 4096x4096, 64 MB each, in blocks of 200: five batches, each wait a step of the
+    // clock, shown twice slower so that each batch makes a frame of its own. Every frame is
+    // written, to the GIF and to the files, though whole frames of that size would not fit in
+    // a few hundred megabytes.
+    CHostProcess host;
+    ASSERT_TRUE(host.Start("--size 4096x4096 --settings 200,10 --slow 2 --gif-width 256 --gif "
+                           "big.gif --frames frames",
+                           m_strDir));
+    ASSERT_TRUE(host.Wait()) << "still running at the deadline";
+    ASSERT_EQ(host.GetExitCode(), 0u) << host.GetErr();
+    const std::string strOut = host.GetOut();
+    const double dWaits = ReportNumber(strOut, "waits:    ");
+    const double dFrames = ReportNumber(strOut, "frames:   ");
+    EXPECT_EQ(dWaits, 5.0) << strOut;
+    EXPECT_GE(dFrames, dWaits + 1) << "expected a frame after each wait and the old page, got\n"
+                                   << strOut;
+    EXPECT_EQ(ReportNumber(strOut, "big.gif: "), dFrames) << strOut;
+    ReadGif gif;
+    ASSERT_TRUE(ReadGifWithWic(m_strDir + "big.gif", gif));
+    EXPECT_EQ(static_cast<double>(gif.screens.size()), dFrames)
+        << "expected every frame the report counts in the GIF";
+    EXPECT_EQ(static_cast<double>(CountFiles(m_strDir + "frames\\frame_*.png")), dFrames)
+        << "expected every frame the report counts as a file";
+}
+
+TEST_F(PreviewHostTest, AGifThatCannotTakeItsNameLeavesNoTemporaryFile)
+{
+    // A folder appears where the GIF goes while the effect plays (20 waits of 100 ms): the
+    // rename fails at the end, and neither a GIF nor its temporary file is left.
+    CHostProcess host;
+    ASSERT_TRUE(host.Start("--size 200x160 --settings 4,100 --gif out.gif", m_strDir));
+    ASSERT_TRUE(PollUntil(host, [&] { return Contains(host.GetOut(), "clock:"); }));
+    ASSERT_TRUE(host.IsRunning()) << "the effect ended before the folder could be made";
+    ASSERT_TRUE(CreateDirectoryA((m_strDir + "out.gif").c_str(), nullptr));
+    ASSERT_TRUE(host.Wait()) << "still running at the deadline";
+    EXPECT_EQ(host.GetExitCode(), 1u) << host.GetOut();
+    EXPECT_TRUE(Contains(host.GetErr(), "out.gif: cannot write the file: ")) << host.GetErr();
+    EXPECT_EQ(GetFileAttributesA((m_strDir + "out.gif.part").c_str()), INVALID_FILE_ATTRIBUTES)
+        << "expected no temporary file left behind";
+    RemoveDirectoryA((m_strDir + "out.gif").c_str());
+}
+
+// The files of a folder whose names match the pattern, with their bytes.
+std::vector<std::pair<std::string, std::string>> FolderContents(const std::string& strDir,
+                                                                const char* pszPattern)
+{
+    std::vector<std::pair<std::string, std::string>> contents;
+    WIN32_FIND_DATAA find;
+    HANDLE hFind = FindFirstFileA((strDir + pszPattern).c_str(), &find);
+    if (hFind == INVALID_HANDLE_VALUE)
+        return contents;
+    do
+    {
+        if (!(find.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            contents.push_back({find.cFileName, ReadFileText(strDir + find.cFileName)});
+    } while (FindNextFileA(hFind, &find));
+    FindClose(hFind);
+    std::sort(contents.begin(), contents.end());
+    return contents;
+}
+
+TEST_F(PreviewHostTest, TheFramesFolderKeepsWhatNoRunListed)
+{
+    const std::string strFrames = m_strDir + "frames\\";
+    CreateDirectoryA(strFrames.c_str(), nullptr);
+    const std::vector<BYTE> holiday = {'h', 'o', 'l', 'i', 'd', 'a', 'y'};
+    WriteFileBytes(strFrames + "frame_holiday_2019.png", holiday);
+    WriteFileBytes(strFrames + "notes.txt", holiday);
+    const auto UsersFilesAreThere = [&](const char* pszWhen)
+    {
+        EXPECT_EQ(ReadFileText(strFrames + "frame_holiday_2019.png"), "holiday")
+            << pszWhen << ": expected the user's frame_holiday_2019.png as it was";
+        EXPECT_EQ(ReadFileText(strFrames + "notes.txt"), "holiday")
+            << pszWhen << ": expected the user's notes.txt as it was";
+    };
+
+    // A run, and a second with fewer frames: each takes the place of the one before.
+    ASSERT_NO_FATAL_FAILURE(
+        RunHostToSuccess("--size 96x72 --settings 4,1 --frames frames", m_strDir));
+    ASSERT_NO_FATAL_FAILURE(RunHostToSuccess("--size 64x48 --frames frames", m_strDir));
+    UsersFilesAreThere("after two runs");
+    const std::string strList = ReadFileText(strFrames + "frames.txt");
+    EXPECT_EQ(strList.rfind("frame_0000.png 0.0\nframe_0001.png ", 0), 0u) << strList;
+    EXPECT_EQ(CountFiles(strFrames + "frame_0*.png"), 2u)
+        << "expected the second run's two frames alone, got frames.txt\n"
+        << strList;
+
+    // A run that fails while it writes its frames leaves the earlier ones as they were.
+    const auto earlier = FolderContents(strFrames, "*");
+    CreateDirectoryA((strFrames + "frames.part").c_str(), nullptr);
+    CreateDirectoryA((strFrames + "frames.part\\frame_0001.png").c_str(), nullptr);
+    {
+        CHostProcess host;
+        ASSERT_TRUE(host.Start("--size 96x72 --settings 4,1 --frames frames", m_strDir));
+        ASSERT_TRUE(host.Wait()) << "still running at the deadline";
+        EXPECT_EQ(host.GetExitCode(), 1u) << host.GetErr();
+    }
+    EXPECT_TRUE(FolderContents(strFrames, "*") == earlier)
+        << "expected the earlier frames, their list and the user's files as they were";
+    EXPECT_EQ(CountFiles(strFrames + "frames.part\\*.png"), 1u)
+        << "expected nothing of the failed run's but the folder that stopped it";
+    RemoveDirectoryA((strFrames + "frames.part\\frame_0001.png").c_str());
+    RemoveDirectoryA((strFrames + "frames.part").c_str());
+
+    // A file named like a frame that no run listed is the user's: refused before anything plays.
+    WriteFileBytes(strFrames + "frame_0042.png", holiday);
+    {
+        CHostProcess host;
+        ASSERT_TRUE(host.Start("--size 64x48 --frames frames", m_strDir));
+        ASSERT_TRUE(host.Wait()) << "still running at the deadline";
+        EXPECT_EQ(host.GetExitCode(), 1u) << host.GetOut();
+        EXPECT_TRUE(Contains(host.GetErr(),
+                             "frames\\frame_0042.png: is named like a frame, but no earlier run "
+                             "listed it in frames.txt; move it or choose another folder\n"))
+            << host.GetErr();
+        EXPECT_FALSE(Contains(host.GetOut(), "call:")) << host.GetOut();
+    }
+    EXPECT_EQ(ReadFileText(strFrames + "frame_0042.png"), "holiday");
+    UsersFilesAreThere("at the end");
 }
 
 } // namespace

@@ -1,0 +1,108 @@
+// libFuzzer target: the preview host's GIF of a dissolve. Pages of few colours and any copies,
+// any frames: read back by an independent reader, every frame must be the old page with its
+// copies replayed.
+#include "host/copy_log.h"
+#include "host/frame_gif.h"
+#include "tests/native/gif_decoder.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+class CInput
+{
+  public:
+    CInput(const uint8_t* pData, size_t cbData) : m_pData(pData), m_cbData(cbData), m_nAt(0) {}
+    int Byte()
+    {
+        return m_nAt < m_cbData ? m_pData[m_nAt++] : 0;
+    }
+    int Below(int nLimit) // 0 to nLimit - 1
+    {
+        const int nValue = (Byte() << 8) | Byte();
+        return nLimit > 0 ? nValue % nLimit : 0;
+    }
+
+  private:
+    const uint8_t* m_pData;
+    size_t m_cbData;
+    size_t m_nAt;
+};
+
+void Check(bool bHolds)
+{
+    if (!bHolds)
+        std::abort();
+}
+
+class CMemorySink : public CGifSink
+{
+  public:
+    bool Write(const uint8_t* pBytes, size_t nBytes) override
+    {
+        bytes.insert(bytes.end(), pBytes, pBytes + nBytes);
+        return true;
+    }
+    std::vector<uint8_t> bytes;
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t cbData)
+{
+    CInput input(pData, cbData);
+    const int nWidth = 1 + input.Below(64), nHeight = 1 + input.Below(64);
+    const size_t nPixels = static_cast<size_t>(nWidth) * nHeight;
+    std::vector<uint32_t> pages[2];
+    for (std::vector<uint32_t>& page : pages)
+    {
+        uint32_t palette[4];
+        for (uint32_t& colour : palette)
+            colour =
+                static_cast<uint32_t>((input.Byte() << 16) | (input.Byte() << 8) | input.Byte());
+        page.resize(nPixels);
+        for (uint32_t& pixel : page)
+            pixel = palette[input.Byte() % 4];
+    }
+    CopyLog log;
+    for (int nCopies = input.Below(40); nCopies > 0; --nCopies)
+        log.copies.push_back({input.Below(96) - 16, input.Below(96) - 16, input.Below(40) - 2,
+                              input.Below(40) - 2, input.Below(96) - 16, input.Below(96) - 16,
+                              input.Byte() % 8 != 0, 0, 0.0});
+    std::vector<Frame> frames{{0.0, 0, input.Below(500)}};
+    size_t nEnd = 0;
+    while (nEnd < log.copies.size())
+    {
+        nEnd += static_cast<size_t>(1 + input.Below(8));
+        frames.push_back({0.0, nEnd < log.copies.size() ? nEnd : log.copies.size(), 2});
+    }
+    const FrameGifInput gifInput = {pages[0].data(),
+                                    pages[1].data(),
+                                    nWidth,
+                                    nHeight,
+                                    &log,
+                                    &frames,
+                                    GifSizeFor(nWidth, nHeight, 0)};
+    CMemorySink sink;
+    FrameGifReport report;
+    Check(WriteFrameGif(gifInput, sink, report, nullptr));
+    Check(report.oldPage.bExact && report.newPage.bExact && report.nFrames == frames.size());
+    DecodedGif gif;
+    std::string strError;
+    Check(DecodeGif(sink.bytes, gif, strError));
+    Check(gif.nWidth == nWidth && gif.nHeight == nHeight);
+    const std::vector<std::vector<uint32_t>> composed = CompositeFrames(gif);
+    Check(composed.size() == frames.size());
+    for (size_t k = 0; k < composed.size(); ++k)
+    {
+        std::vector<uint32_t> expected = pages[0];
+        ReplayCopies(log, 0, k == 0 ? 0 : frames[k].nCopiesEnd, pages[1].data(), nWidth, nHeight,
+                     expected.data());
+        Check(composed[k] == expected);
+    }
+    return 0;
+}
