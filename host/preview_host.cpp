@@ -203,9 +203,10 @@ class CFileSink : public CGifSink
 {
   public:
     explicit CFileSink(CReplacingFile& file) : m_file(file) {}
+    // An interrupt stops the writing: the new GIF is dropped and the earlier one kept.
     bool Write(const uint8_t* pBytes, size_t nBytes) override
     {
-        return m_file.Write(pBytes, nBytes);
+        return !WasInterrupted() && m_file.Write(pBytes, nBytes);
     }
 
   private:
@@ -234,7 +235,8 @@ bool WriteGif(const HostOptions& options, const FrameSchedule& schedule, const C
     FrameGifReport report;
     WriteFrameGif(input, sink, report,
                   [&](size_t nWritten, size_t nFrames) { progress.Report(nWritten, nFrames); });
-    if (!file.Commit(strError))
+    // Not renamed into place once interrupted: the temporary file goes with the writer.
+    if (WasInterrupted() || !file.Commit(strError))
         return false;
 
     PrintField("gif:      ", Utf8FromWide(options.strGif) + ": " +
@@ -297,9 +299,10 @@ bool WriteFrames(IWICImagingFactory* pFactory, const HostOptions& options,
                      [&](size_t nFrame, const DWORD* pPixels)
                      {
                          progress.Report(nFrame, schedule.frames.size());
-                         return files.Add(pPixels, schedule.frames[nFrame].dTimeMs, strError);
+                         return !WasInterrupted() &&
+                                files.Add(pPixels, schedule.frames[nFrame].dTimeMs, strError);
                      });
-    if (!bWritten || !files.Commit(log.dEndMs, strError))
+    if (!bWritten || WasInterrupted() || !files.Commit(log.dEndMs, strError))
         return false;
     PrintField("written:  ", Count(files.GetCount(), "PNG frame", "PNG frames") +
                                  " and frames.txt in " + Utf8FromWide(options.strFramesDir));
@@ -544,8 +547,7 @@ int RunHost(int argc, wchar_t** argv)
         PrintField("pages:    ", strPages);
         nExit = PlayAndRecord(module, options, imaging, oldPage, newPage, strError);
     }
-    // However far the run had gone; an interrupt that came while an output was being written
-    // has let that one finish.
+    // However far the run had gone; an output being written when it came has been dropped.
     if (WasInterrupted())
         return EndInterrupted();
     if (nExit == kExitError)
