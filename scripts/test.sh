@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds every preset and runs every test: the native tests, the same under
-# ASan/UBSan with a bounded fuzz run, the reproducible check, and the Windows test programs under
-# wine on one Xvfb display, against the module and the preview host that the windows preset built.
+# ASan/UBSan with a bounded fuzz run, the reproducible check, the formatting of the sources, and the
+# Windows test programs under wine on one Xvfb display, against the module and the preview host
+# that the windows preset built.
 # Parts that need nothing of each other run at once, each into a log of its own, printed whole
 # under a line with the part's result when it ends; the run ends with the time of each part and,
 # when something failed, the failed parts and cases by name.
@@ -52,6 +53,16 @@ part_sanitize() {
     step "sanitize tests" run_ctest sanitize -j "$jobs"
 }
 part_reproducible() { step "reproducible check" nice -n 10 bash scripts/check_reproducible.sh; }
+# The sources as .clang-format lays them out; clang-format names each line that differs.
+list_sources() {
+  if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    git ls-files -z -- '*.c' '*.cpp' '*.h'
+  else
+    find . -path ./build -prune -o \( -name '*.c' -o -name '*.cpp' -o -name '*.h' \) -print0
+  fi
+}
+check_format() { list_sources | xargs -0 clang-format --dry-run -Werror; }
+part_format() { step "format check" check_format; }
 # windows (the product) before windows-tests, which copies its Dissolve.tns and PreviewHost.exe;
 # the package between them, for the boundary tests that check the module in it.
 part_windows_build() {
@@ -135,6 +146,7 @@ start_part windows-build
 start_part native
 start_part sanitize
 start_part reproducible
+start_part format
 
 # Meanwhile the Wine prefix (made on its first use) and the display, in this shell, whose
 # environment the Windows tests then inherit.
@@ -193,4 +205,4 @@ if [ "${#failed[@]}" -gt 0 ]; then
   echo "FAILED: ${failed[*]}"
   exit 1
 fi
-echo "All tests passed (native, windows-tests, sanitize, reproducible)."
+echo "All tests passed (native, windows-tests, sanitize, reproducible, format)."
