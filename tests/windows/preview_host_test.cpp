@@ -702,6 +702,8 @@ TEST_F(PreviewHostTest, AnOutputThatIsAnInputIsRefused)
         EncodePicture(GUID_ContainerFormatPng, 40, 30, GradientPixel);
     CreateDirectoryA((m_strDir + "sub").c_str(), nullptr);
     CreateDirectoryA((m_strDir + "fr").c_str(), nullptr);
+    // A folder apart: a file named like a frame that no run listed is refused on its own.
+    CreateDirectoryA((m_strDir + "mine").c_str(), nullptr);
     struct Picture
     {
         const char* pszPath;
@@ -710,7 +712,7 @@ TEST_F(PreviewHostTest, AnOutputThatIsAnInputIsRefused)
     const Picture pictures[] = {{"old.png", oldBytes},
                                 {"new page picture.png", newBytes},
                                 {"fr\\frame_0001.png", newBytes},
-                                {"fr\\mine.png", newBytes}};
+                                {"mine\\mine.png", newBytes}};
     for (const Picture& picture : pictures)
         WriteFileBytes(m_strDir + picture.pszPath, picture.bytes);
     ASSERT_TRUE(CopyFileA(PathBesideProgram("Dissolve.tns").c_str(), (m_strDir + "mod.tns").c_str(),
@@ -743,7 +745,7 @@ TEST_F(PreviewHostTest, AnOutputThatIsAnInputIsRefused)
          "fr\\frame_0001.png: the new page lies in the frames folder FR as frame_0001.png, a name "
          "the frames are written as"},
         // Not a frame's name: the frames are written beside it.
-        {"a page of another name in the frames folder", "old.png fr\\mine.png --frames fr",
+        {"a page of another name in the frames folder", "old.png mine\\mine.png --frames mine",
          nullptr},
     };
     for (const Case& c : cases)
