@@ -2,8 +2,8 @@
 // besides the call it stands for, so the call it measures runs as in a plain host.
 #include "host/module_instruments.h"
 
-#include "host/host_output.h"
-#include "host/stopwatch.h"
+#include "host/common/host_output.h"
+#include "host/common/stopwatch.h"
 #include "host/tick_model.h"
 #include "include/dissolve_plugin.h"
 

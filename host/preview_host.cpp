@@ -2,7 +2,9 @@
 // two pages and records it as an animated GIF or PNG frames, or opens its settings dialog.
 #include "host/block_tracker.h"
 #include "host/common/error_text.h"
+#include "host/common/host_output.h"
 #include "host/common/host_text.h"
+#include "host/common/stopwatch.h"
 #include "host/console_interrupt.h"
 #include "host/copy_log.h"
 #include "host/effect_coverage.h"
@@ -13,7 +15,6 @@
 #include "host/frame_schedule.h"
 #include "host/frame_timing.h"
 #include "host/host_options.h"
-#include "host/host_output.h"
 #include "host/imaging.h"
 #include "host/loader/plugin_module.h"
 #include "host/module_instruments.h"
@@ -22,7 +23,6 @@
 #include "host/pages/built_in_pages.h"
 #include "host/pages/page_image.h"
 #include "host/preview_window.h"
-#include "host/stopwatch.h"
 #include "settings_text/transition_settings.h"
 
 #include <windows.h>

@@ -3,8 +3,8 @@
 
 #include "host/block_tracker.h"
 #include "host/common/error_text.h"
-#include "host/host_output.h"
-#include "host/stopwatch.h"
+#include "host/common/host_output.h"
+#include "host/common/stopwatch.h"
 #include "host/window_class.h"
 
 #include <cstdio>

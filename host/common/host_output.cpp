@@ -1,5 +1,5 @@
 // Console output of the preview host: wide text to a console, or UTF-8 to a file or pipe.
-#include "host/host_output.h"
+#include "host/common/host_output.h"
 
 #include "host/common/host_text.h"
 
