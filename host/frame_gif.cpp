@@ -7,6 +7,7 @@
 #include "host/gif/gif_palette.h"
 #include "host/gif/gif_runs.h"
 #include "host/gif/gif_scaler.h"
+#include "host/pages/page_limits.h"
 
 #include <algorithm>
 #include <cstring>
@@ -16,8 +17,6 @@ namespace
 
 // One index is left for the pixels a frame does not change.
 const int kPageColours = 255;
-const int kMostSide = 8192;
-const long long kMostPixels = 16LL * 1024 * 1024;
 
 long long FloorDivide(long long llNumerator, long long llDenominator)
 {
@@ -269,14 +268,14 @@ GifSize GifSizeFor(int nPageWidth, int nPageHeight, int nRequestedWidth)
     };
     int nWidth = nRequestedWidth;
     // Shrinking always fits; an enlargement is taken as far as a page may be large.
-    if (nWidth > kMostSide && nWidth > nPageWidth)
+    if (nWidth > kMaxPageSide && nWidth > nPageWidth)
     {
-        nWidth = std::max(kMostSide, nPageWidth);
+        nWidth = std::max(kMaxPageSide, nPageWidth);
         size.bLimited = true;
     }
     while (nWidth > nPageWidth &&
-           (HeightFor(nWidth) > kMostSide ||
-            static_cast<long long>(nWidth) * HeightFor(nWidth) > kMostPixels))
+           (HeightFor(nWidth) > kMaxPageSide ||
+            static_cast<long long>(nWidth) * HeightFor(nWidth) > kMaxPagePixels))
     {
         --nWidth;
         size.bLimited = true;

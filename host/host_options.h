@@ -1,6 +1,7 @@
 // The preview host's command line.
 #pragma once
 
+#include "host/pages/page_limits.h"
 #include "include/dissolve_plugin.h"
 
 #include <string>
@@ -29,8 +30,6 @@ struct HostOptions
     bool bVersion = false;
 };
 
-const int kMaxPageSide = 8192;
-const long long kMaxPagePixels = 16LL * 1024 * 1024;
 const int kMaxFramesPerSecond = 1000;
 const double kMaxTickMs = 1000.0;
 

@@ -5,7 +5,7 @@
 #include "host/common/error_text.h"
 #include "host/common/file_handle.h"
 #include "host/common/host_text.h"
-#include "host/host_options.h"
+#include "host/pages/page_limits.h"
 #include "host/picture_header.h"
 
 namespace
