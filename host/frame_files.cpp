@@ -5,7 +5,7 @@
 #include "host/common/file_handle.h"
 #include "host/common/host_text.h"
 #include "host/file_writer.h"
-#include "host/imaging.h"
+#include "host/pictures/imaging.h"
 
 #include <cstdio>
 

@@ -1,5 +1,5 @@
 // Starting the imaging component, and the small pieces the page reader and the writers share.
-#include "host/imaging.h"
+#include "host/pictures/imaging.h"
 
 #include "host/common/error_text.h"
 

@@ -1,7 +1,7 @@
 // The imaging component (WIC) that reads the host's pages and writes its frames.
 #pragma once
 
-#include "host/com_pointer.h"
+#include "host/pictures/com_pointer.h"
 
 #include <wincodec.h>
 #include <windows.h>

@@ -1,12 +1,12 @@
 // Reading pages through the imaging component: sizes and pixel formats first, then the pixels.
-#include "host/page_files.h"
+#include "host/pictures/page_files.h"
 
-#include "host/com_pointer.h"
 #include "host/common/error_text.h"
 #include "host/common/file_handle.h"
 #include "host/common/host_text.h"
 #include "host/pages/page_limits.h"
-#include "host/picture_header.h"
+#include "host/pictures/com_pointer.h"
+#include "host/pictures/picture_header.h"
 
 namespace
 {

@@ -1,5 +1,5 @@
 // Recognising a picture's format and finding its size, reading only the bytes on the way to it.
-#include "host/picture_header.h"
+#include "host/pictures/picture_header.h"
 
 #include <algorithm>
 #include <cstring>
