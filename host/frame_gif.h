@@ -3,9 +3,9 @@
 // in a local table on every later frame, each page scaled and quantized once.
 #pragma once
 
-#include "host/copy_log.h"
 #include "host/frame.h"
 #include "host/gif/gif_output.h"
+#include "host/recorder/copy_log.h"
 
 #include <cstddef>
 #include <cstdint>

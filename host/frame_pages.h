@@ -1,9 +1,9 @@
 // The frames of the effect as whole pages of pixels, made one at a time, for the frame files.
 #pragma once
 
-#include "host/copy_log.h"
 #include "host/frame.h"
 #include "host/pages/page_image.h"
+#include "host/recorder/copy_log.h"
 
 #include <windows.h>
 

@@ -2,8 +2,8 @@
 // destination showed at a fixed rate on the effect's clock.
 #pragma once
 
-#include "host/copy_log.h"
 #include "host/frame.h"
+#include "host/recorder/copy_log.h"
 
 #include <vector>
 

@@ -1,12 +1,10 @@
 // PreviewHost.exe: loads the plug-in as the presentation host does, plays its transition between
 // two pages and records it as an animated GIF or PNG frames, or opens its settings dialog.
-#include "host/block_tracker.h"
 #include "host/common/error_text.h"
 #include "host/common/host_output.h"
 #include "host/common/host_text.h"
 #include "host/common/stopwatch.h"
 #include "host/console_interrupt.h"
-#include "host/copy_log.h"
 #include "host/effect_coverage.h"
 #include "host/file_writer.h"
 #include "host/frame_files.h"
@@ -16,13 +14,15 @@
 #include "host/frame_timing.h"
 #include "host/host_options.h"
 #include "host/loader/plugin_module.h"
-#include "host/module_instruments.h"
 #include "host/overwrite_guard.h"
 #include "host/pages/built_in_pages.h"
 #include "host/pages/page_image.h"
 #include "host/pictures/imaging.h"
 #include "host/pictures/page_files.h"
 #include "host/preview_window.h"
+#include "host/recorder/block_tracker.h"
+#include "host/recorder/copy_log.h"
+#include "host/recorder/module_instruments.h"
 #include "settings_text/transition_settings.h"
 
 #include <windows.h>

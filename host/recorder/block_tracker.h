@@ -2,7 +2,7 @@
 // log of the module's copies after the call.
 #pragma once
 
-#include "host/copy_log.h"
+#include "host/recorder/copy_log.h"
 
 #include <cstdint>
 #include <vector>

@@ -3,8 +3,8 @@
 // after the call.
 #pragma once
 
-#include "host/copy_log.h"
 #include "host/loader/plugin_module.h"
+#include "host/recorder/copy_log.h"
 
 #include <windows.h>
 

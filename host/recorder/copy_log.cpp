@@ -1,5 +1,5 @@
 // Replaying what the module copied, for the frames and the checks made after the call.
-#include "host/copy_log.h"
+#include "host/recorder/copy_log.h"
 
 #include <algorithm>
 #include <cstring>

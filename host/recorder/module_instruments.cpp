@@ -1,10 +1,10 @@
 // The replacements of the module's GetTickCount and BitBlt: each does a constant amount of work
 // besides the call it stands for, so the call it measures runs as in a plain host.
-#include "host/module_instruments.h"
+#include "host/recorder/module_instruments.h"
 
 #include "host/common/host_output.h"
 #include "host/common/stopwatch.h"
-#include "host/tick_model.h"
+#include "host/recorder/tick_model.h"
 #include "include/dissolve_plugin.h"
 
 #include <memory>

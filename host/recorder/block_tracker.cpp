@@ -1,5 +1,5 @@
 // Following the reveal block by block through one probe pixel per block.
-#include "host/block_tracker.h"
+#include "host/recorder/block_tracker.h"
 
 #include <algorithm>
 
