@@ -1,6 +1,6 @@
 // The dissolve's GIF against the two pages and the copies it was made from: each page in its
 // own palette, quantized once, every frame made of the two, and the writer's memory bounded.
-#include "host/frame_gif.h"
+#include "host/frames/frame_gif.h"
 #include "host/gif/gif_dither.h"
 #include "host/gif/gif_palette.h"
 #include "host/gif/gif_scaler.h"

@@ -1,7 +1,7 @@
 // What the preview host works out from the module's calls: the clock it serves, the frames on
 // the sampling grid and their times in the GIF, and the blocks seen in each wait.
-#include "host/frame_schedule.h"
-#include "host/frame_timing.h"
+#include "host/frames/frame_schedule.h"
+#include "host/frames/frame_timing.h"
 #include "host/recorder/block_tracker.h"
 #include "host/recorder/copy_log.h"
 #include "host/recorder/tick_model.h"

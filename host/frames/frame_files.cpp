@@ -1,10 +1,10 @@
 // Writing the frames as PNG files aside, then swapping them for an earlier run's.
-#include "host/frame_files.h"
+#include "host/frames/frame_files.h"
 
 #include "host/common/error_text.h"
 #include "host/common/file_handle.h"
 #include "host/common/host_text.h"
-#include "host/file_writer.h"
+#include "host/frames/file_writer.h"
 #include "host/pictures/imaging.h"
 
 #include <cstdio>

@@ -1,5 +1,5 @@
 // Turning the log of the module's copies into pages, after the call.
-#include "host/frame_pages.h"
+#include "host/frames/frame_pages.h"
 
 #include <algorithm>
 

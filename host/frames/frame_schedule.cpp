@@ -1,5 +1,5 @@
 // Placing the logged copies on the sampling grid of the effect's clock.
-#include "host/frame_schedule.h"
+#include "host/frames/frame_schedule.h"
 
 #include <climits>
 #include <cmath>

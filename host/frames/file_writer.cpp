@@ -1,5 +1,5 @@
 // Checking output paths early, and writing files through a temporary name.
-#include "host/file_writer.h"
+#include "host/frames/file_writer.h"
 
 #include "host/common/error_text.h"
 #include "host/common/file_handle.h"

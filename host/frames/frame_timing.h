@@ -1,7 +1,7 @@
 // The timing of the host's animated GIF: which frames it shows, and for how long.
 #pragma once
 
-#include "host/frame.h"
+#include "host/frames/frame.h"
 
 #include <vector>
 

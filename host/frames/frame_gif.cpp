@@ -1,6 +1,6 @@
 // Writing the dissolve's GIF: each page indexed once, then per frame the pixels its copies
 // changed, streamed to the sink.
-#include "host/frame_gif.h"
+#include "host/frames/frame_gif.h"
 
 #include "host/gif/gif_dither.h"
 #include "host/gif/gif_encoder.h"

@@ -2,7 +2,7 @@
 // destination showed at a fixed rate on the effect's clock.
 #pragma once
 
-#include "host/frame.h"
+#include "host/frames/frame.h"
 #include "host/recorder/copy_log.h"
 
 #include <vector>

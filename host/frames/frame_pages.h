@@ -1,7 +1,7 @@
 // The frames of the effect as whole pages of pixels, made one at a time, for the frame files.
 #pragma once
 
-#include "host/frame.h"
+#include "host/frames/frame.h"
 #include "host/pages/page_image.h"
 #include "host/recorder/copy_log.h"
 

@@ -3,7 +3,7 @@
 // in a local table on every later frame, each page scaled and quantized once.
 #pragma once
 
-#include "host/frame.h"
+#include "host/frames/frame.h"
 #include "host/gif/gif_output.h"
 #include "host/recorder/copy_log.h"
 

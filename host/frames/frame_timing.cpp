@@ -1,5 +1,5 @@
 // Timing the GIF's frames on the effect's clock.
-#include "host/frame_timing.h"
+#include "host/frames/frame_timing.h"
 
 #include <algorithm>
 #include <cmath>
