@@ -19,10 +19,10 @@
 #include "host/pages/page_image.h"
 #include "host/pictures/imaging.h"
 #include "host/pictures/page_files.h"
-#include "host/preview_window.h"
 #include "host/recorder/block_tracker.h"
 #include "host/recorder/copy_log.h"
 #include "host/recorder/module_instruments.h"
+#include "host/window/preview_window.h"
 #include "settings_text/transition_settings.h"
 
 #include <windows.h>

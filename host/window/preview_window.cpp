@@ -1,11 +1,11 @@
 // The --window mode of the preview host: a real window the plug-in draws into.
-#include "host/preview_window.h"
+#include "host/window/preview_window.h"
 
 #include "host/common/error_text.h"
 #include "host/common/host_output.h"
 #include "host/common/stopwatch.h"
 #include "host/recorder/block_tracker.h"
-#include "host/window_class.h"
+#include "host/window/window_class.h"
 
 #include <cstdio>
 

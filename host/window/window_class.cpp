@@ -1,5 +1,5 @@
 // The host's window classes, registered once per process whichever window asks first.
-#include "host/window_class.h"
+#include "host/window/window_class.h"
 
 DWORD RegisterHostWindowClass(const wchar_t* pszClassName, WNDPROC pfnWindowProc, HCURSOR hCursor,
                               HBRUSH hbrBackground)
