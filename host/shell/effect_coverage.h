@@ -1,7 +1,7 @@
 // Whether the GIF shows the effect between its two pages, and which option would show more.
 #pragma once
 
-#include "host/host_options.h"
+#include "host/shell/host_options.h"
 
 #include <cstddef>
 #include <string>

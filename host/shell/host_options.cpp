@@ -1,5 +1,5 @@
 // Reading the preview host's command line.
-#include "host/host_options.h"
+#include "host/shell/host_options.h"
 
 #include "host/common/host_text.h"
 

@@ -1,5 +1,5 @@
 // The note for a GIF that shows nothing between the old page and the new.
-#include "host/effect_coverage.h"
+#include "host/shell/effect_coverage.h"
 
 #include <cstdio>
 

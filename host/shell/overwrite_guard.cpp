@@ -1,5 +1,5 @@
 // Which existing file a path names, however it is spelt, and whether an output would be an input.
-#include "host/overwrite_guard.h"
+#include "host/shell/overwrite_guard.h"
 
 #include "host/common/file_handle.h"
 #include "host/common/host_text.h"

@@ -1,5 +1,5 @@
 // The console's interrupt, turned into what the host's own loops and the plug-in's wait act on.
-#include "host/console_interrupt.h"
+#include "host/shell/console_interrupt.h"
 
 #include <windows.h>
 
