@@ -21,11 +21,11 @@ bool ReplayFrames(const std::vector<Frame>& frames, const CopyLog& log, const CP
     return true;
 }
 
-std::vector<DWORD> ReplayWholeLog(const CopyLog& log, const CPageImage& oldPage,
-                                  const CPageImage& newPage)
+bool ReplaysToDestination(const CopyLog& log, const CPageImage& oldPage, const CPageImage& newPage,
+                          const CPageImage& destination)
 {
     std::vector<DWORD> page(oldPage.GetBits(), oldPage.GetBits() + oldPage.GetPixelCount());
     ReplayCopies(log, 0, log.copies.size(), newPage.GetPixels(), newPage.GetWidth(),
                  newPage.GetHeight(), reinterpret_cast<uint32_t*>(page.data()));
-    return page;
+    return std::equal(page.begin(), page.end(), destination.GetBits());
 }

@@ -16,6 +16,6 @@ bool ReplayFrames(const std::vector<Frame>& frames, const CopyLog& log, const CP
                   const CPageImage& newPage,
                   const std::function<bool(size_t nFrame, const DWORD* pPixels)>& onFrame);
 
-// The old page with every logged copy replayed onto it.
-std::vector<DWORD> ReplayWholeLog(const CopyLog& log, const CPageImage& oldPage,
-                                  const CPageImage& newPage);
+// Whether the old page with every logged copy replayed onto it shows what the destination does.
+bool ReplaysToDestination(const CopyLog& log, const CPageImage& oldPage, const CPageImage& newPage,
+                          const CPageImage& destination);
