@@ -15,7 +15,7 @@ CBlockTracker::CBlockTracker(const uint32_t* pOld, const uint32_t* pNew, int nWi
     : m_pNew(pNew), m_nWidth(nWidth), m_nHeight(nHeight), m_nBlockSize(nBlockSize),
       m_nColumns((nWidth + nBlockSize - 1) / nBlockSize),
       m_nRows((nHeight + nBlockSize - 1) / nBlockSize), m_nBlocks(m_nColumns * m_nRows),
-      m_nVisible(0), m_nSeen(0), m_nMostInOneWait(0), m_nWaitsSeen(0), m_llExamined(0)
+      m_nVisible(0), m_nSeen(0), m_nMostInOneWait(0), m_nWaitsSeen(0), m_llLooks(0)
 {
     m_probes.assign(static_cast<size_t>(m_nBlocks), kNoProbe);
     for (int nRow = 0; nRow < m_nRows; ++nRow)
@@ -65,7 +65,7 @@ void CBlockTracker::Follow(const CopyLog& log)
             for (int nColumn = nLeft / m_nBlockSize; nColumn <= (nRight - 1) / m_nBlockSize;
                  ++nColumn)
             {
-                ++m_llExamined;
+                ++m_llLooks;
                 int64_t& probe = m_probes[static_cast<size_t>(nRow) * m_nColumns + nColumn];
                 if (probe == kNoProbe)
                     continue;
@@ -92,7 +92,7 @@ void CBlockTracker::LookAt(const uint32_t* pPage)
 {
     for (int64_t& probe : m_probes)
     {
-        ++m_llExamined;
+        ++m_llLooks;
         if (probe != kNoProbe && ((pPage[probe] ^ m_pNew[probe]) & kColourMask) == 0)
         {
             probe = kNoProbe;

@@ -44,10 +44,6 @@ class CBlockTracker
     {
         return m_nWaitsSeen;
     }
-    long long GetBlocksExamined() const
-    {
-        return m_llExamined;
-    }
 
   private:
     static constexpr int64_t kNoProbe = -1;
@@ -64,5 +60,5 @@ class CBlockTracker
     int m_nSeen;
     int m_nMostInOneWait;
     int m_nWaitsSeen;
-    long long m_llExamined;
+    long long m_llLooks; // blocks looked at, one per block a copy covers
 };

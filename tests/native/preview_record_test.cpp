@@ -5,6 +5,7 @@
 #include "host/recorder/block_tracker.h"
 #include "host/recorder/copy_log.h"
 #include "host/recorder/tick_model.h"
+#include "tests/native/block_tracker_looks.h"
 #include "tests/native/dissolve_log.h"
 
 #include <gtest/gtest.h>
@@ -208,8 +209,8 @@ TEST(BlockTrackerTest, FollowsTheRevealWithOneLookPerBlockCopied)
     // A wait follows 100 copies, of which about three in four can be seen.
     EXPECT_LE(tracker.GetMostBlocksInOneWait(), 100);
     EXPECT_GT(tracker.GetMostBlocksInOneWait(), 75);
-    EXPECT_EQ(tracker.GetBlocksExamined(), 65536)
-        << "expected one look per block copied, got " << tracker.GetBlocksExamined();
+    EXPECT_EQ(LooksTaken(tracker), 65536)
+        << "expected one look per block copied, got " << LooksTaken(tracker);
 }
 
 TEST(BlockTrackerTest, CountsOnlyCopiesThatBringTheNewPagesPixel)
