@@ -14,7 +14,7 @@
 
 // The GIF's size for pages of the given size and the width asked for (0: the page's own). The
 // height keeps the page's proportions; an enlargement stops at the largest page accepted
-// (8192 a side, 16M pixels), and bLimited says so.
+// (host/pages/page_limits.h), and bLimited says so.
 struct GifSize
 {
     int nWidth;

@@ -125,8 +125,8 @@ bool CheckPageSize(const OpenedPicture& picture, std::uint32_t uWidth, std::uint
         uHeight > static_cast<std::uint32_t>(kMaxPageSide) || llPixels > kMaxPagePixels)
     {
         strError = picture.strShown + ": a picture of " + std::to_string(uWidth) + "x" +
-                   std::to_string(uHeight) +
-                   " pixels; pages have sides of 1 to 8192 and at most 16M pixels";
+                   std::to_string(uHeight) + " pixels; pages have sides of 1 to " +
+                   MaxPageSideText() + " and at most " + MaxPagePixelsText() + " pixels";
         return false;
     }
     return true;

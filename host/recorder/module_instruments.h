@@ -5,12 +5,12 @@
 
 #include "host/loader/plugin_module.h"
 #include "host/recorder/copy_log.h"
+#include "host/recorder/tick_model.h"
 
 #include <windows.h>
 
-// The timer period Windows runs with by default, and what this platform's own clock does: 0
-// where it is Windows', the default period under Wine, whose clock moves every millisecond.
-const double kWindowsTimerMs = 15.625;
+// The period to serve the clock in by default: 0 (the platform's own) where the platform is
+// Windows, Windows' default period under Wine, whose clock moves every millisecond.
 double DefaultTickMs();
 
 // One module at a time: the hooks are plain functions in the module's import table.

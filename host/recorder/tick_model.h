@@ -5,6 +5,9 @@
 #include <cmath>
 #include <cstdint>
 
+// The timer period Windows runs with by default.
+const double kWindowsTimerMs = 15.625;
+
 class CTickModel
 {
   public:

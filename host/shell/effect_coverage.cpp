@@ -1,18 +1,13 @@
 // The note for a GIF that shows nothing between the old page and the new.
 #include "host/shell/effect_coverage.h"
 
+#include "include/dissolve_plugin.h"
+
 #include <cstdio>
-
-namespace
-{
-
-const int kBlocksPerBatch = 100;
-
-} // namespace
 
 std::string DescribeUnseenEffect(const EffectCoverage& coverage, const HostOptions& options)
 {
-    if (coverage.nGifFrames > 2 || coverage.nBlocks <= kBlocksPerBatch)
+    if (coverage.nGifFrames > 2 || coverage.nBlocks <= DISSOLVE_BLOCKS_PER_BATCH)
         return std::string();
     std::string strNote =
         "no frame inside the effect: the GIF shows the old page, then the new one; ";

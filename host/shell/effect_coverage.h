@@ -10,7 +10,7 @@ struct EffectCoverage
 {
     size_t nGifFrames;      // the frames the GIF holds, the two pages included
     size_t nDistinctFrames; // the frames the samples saw, the two pages included
-    int nBlocks;            // the blocks of the grid; up to 100 are one batch, shown all at once
+    int nBlocks;            // the blocks of the grid; one batch of them is shown all at once
     double dEffectMs;       // how long the call took
 };
 

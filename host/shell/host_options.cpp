@@ -2,7 +2,9 @@
 #include "host/shell/host_options.h"
 
 #include "host/common/host_text.h"
+#include "host/recorder/tick_model.h"
 
+#include <cstdio>
 #include <cwchar>
 #include <cwctype>
 #include <initializer_list>
@@ -71,7 +73,7 @@ const TextOption kTextOptions[] = {
     {L"--edit-settings", &HostOptions::strEditSettings},
 };
 
-// Milliseconds in decimal, whole or with a fraction: 0, or 0.5 to kMaxTickMs. The conversion
+// Milliseconds in decimal, whole or with a fraction: 0, or kMinTickMs to kMaxTickMs. The conversion
 // alone would also take "0x10" (16), "1e3", leading blanks and a sign.
 bool ParseTick(const std::wstring& strText, double& dTickMs)
 {
@@ -91,10 +93,18 @@ bool ParseTick(const std::wstring& strText, double& dTickMs)
     if (nAt != strText.size())
         return false;
     const double dValue = std::wcstod(strText.c_str(), nullptr);
-    if (!(dValue == 0.0 || (dValue >= 0.5 && dValue <= kMaxTickMs)))
+    if (!(dValue == 0.0 || (dValue >= kMinTickMs && dValue <= kMaxTickMs)))
         return false;
     dTickMs = dValue;
     return true;
+}
+
+// "0.5", "1000".
+std::string Decimal(double dValue)
+{
+    char szText[32];
+    std::snprintf(szText, sizeof(szText), "%g", dValue);
+    return szText;
 }
 
 bool TakesValue(const std::wstring& strName)
@@ -122,7 +132,8 @@ bool ApplyValue(const std::wstring& strName, const std::wstring& strValue, HostO
     {
         if (!ParseSize(strValue, options.nWidth, options.nHeight))
         {
-            strError = strShown + ": expected WxH, each side 1 to 8192, at most 16M pixels";
+            strError = strShown + ": expected WxH, each side 1 to " + MaxPageSideText() +
+                       ", at most " + MaxPagePixelsText() + " pixels";
             return false;
         }
         options.bSizeGiven = true;
@@ -132,8 +143,8 @@ bool ApplyValue(const std::wstring& strName, const std::wstring& strValue, HostO
     {
         if (ParseTick(strValue, options.dTickMs))
             return true;
-        strError = strShown +
-                   ": expected milliseconds in decimal, 0 (the system's own clock) or 0.5 to 1000";
+        strError = strShown + ": expected milliseconds in decimal, 0 (the system's own clock) or " +
+                   Decimal(kMinTickMs) + " to " + Decimal(kMaxTickMs);
         return false;
     }
     for (const IntegerOption& option : kIntegerOptions)
@@ -258,34 +269,50 @@ int EffectiveFramesPerSecond(const HostOptions& options)
 {
     if (options.nFramesPerSecond > 0)
         return options.nFramesPerSecond;
-    int nFps = 50 * options.nSlow;
+    int nFps = kSamplesPerGifSecond * options.nSlow;
     return nFps < kMaxFramesPerSecond ? nFps : kMaxFramesPerSecond;
 }
 
-const char* HostUsage()
+std::string HostUsage()
 {
+    const std::string strMostFps = std::to_string(kMaxFramesPerSecond);
     return "usage: PreviewHost [options] [OLD NEW]\n"
            "  Loads the plug-in as the presentation host does, prints its texts and plays its\n"
            "  transition from the old page to the new one: two built-in pages, or two pictures\n"
            "  of one size (PNG, JPEG, BMP, GIF (its first frame) or TIFF). Options take their\n"
            "  value as --opt VALUE or --opt=VALUE.\n"
            "\n"
-           "  --settings TEXT       the settings text passed to the transition (default 7,1:\n"
+           "  --settings TEXT       the settings text passed to the transition "
+           "(default " DISSOLVE_DEFAULT_SETTINGS ":\n"
            "                        block size, delay in ms)\n"
            "  --module FILE         the plug-in to load (default: Dissolve.tns beside the host)\n"
-           "  --size WxH            size of the built-in pages (default 320x240)\n"
+           "  --size WxH            size of the built-in pages (default " +
+           std::to_string(kDefaultPageWidth) + "x" + std::to_string(kDefaultPageHeight) +
+           ")\n"
            "  --gif FILE            write the effect as an animated GIF, at its real speed\n"
            "  --slow N              the GIF plays the effect N times slower (default 1)\n"
            "  --hold MS             the GIF shows the old page before and the new page after\n"
-           "                        the effect for MS ms each (default 1000)\n"
+           "                        the effect for MS ms each (default " +
+           std::to_string(kDefaultHoldMs) +
+           ")\n"
            "  --gif-width W         scale the GIF to W pixels wide (default: the page's width)\n"
            "  --frames DIR          write the frames as DIR/frame_NNNN.png with their times in\n"
            "                        DIR/frames.txt\n"
-           "  --fps N               look at the page N times a second of real time (1 to 1000;\n"
-           "                        default 50 times the slow-down, at most 1000)\n"
-           "  --tick MS             the plug-in's clock moves in steps of MS ms (in decimal, 0.5\n"
-           "                        to 1000), as a system timer of that period moves it\n"
-           "                        (default 15.625, Windows' own, under wine; 0: the\n"
+           "  --fps N               look at the page N times a second of real time (1 to " +
+           strMostFps +
+           ";\n"
+           "                        default " +
+           std::to_string(kSamplesPerGifSecond) + " times the slow-down, at most " + strMostFps +
+           ")\n"
+           "  --tick MS             the plug-in's clock moves in steps of MS ms (in decimal, " +
+           Decimal(kMinTickMs) +
+           "\n"
+           "                        to " +
+           Decimal(kMaxTickMs) +
+           "), as a system timer of that period moves it\n"
+           "                        (default " +
+           Decimal(kWindowsTimerMs) +
+           ", Windows' own, under wine; 0: the\n"
            "                        system's own clock)\n"
            "  --window              play in a window instead of recording\n"
            "  --edit-settings TEXT  open the plug-in's settings dialog and print the new text\n"

@@ -3,6 +3,7 @@
 
 #include "host/common/host_output.h"
 #include "host/common/host_text.h"
+#include "host/pages/page_limits.h"
 #include "host/recorder/module_instruments.h"
 #include "host/shell/effect_coverage.h"
 
@@ -52,7 +53,9 @@ std::string DescribeGifSize(const GifSize& size, int nPageWidth, int nPageHeight
     if (size.nWidth < nPageWidth)
         return strText + " (scaled down from " + strPage + ")";
     return strText + " (enlarged from " + strPage +
-           (size.bLimited ? ", as far as a GIF of 8192 a side and 16M pixels goes)" : ")");
+           (size.bLimited ? ", as far as a GIF of " + MaxPageSideText() + " a side and " +
+                                MaxPagePixelsText() + " pixels goes)"
+                          : ")");
 }
 
 std::string DescribePageColours(const char* pszPage, const PageColours& colours)
