@@ -3,7 +3,8 @@
 # and GIF, standard output holds the report alone, an option left without its value gets the
 # host's message, --frames keeps the default GIF, and a pipe given as a picture is named as one.
 # Runs that fail, are interrupted, terminated or killed leave the earlier GIF byte for byte and
-# nothing of theirs running, and one interrupted beside another leaves the other to finish.
+# nothing of theirs running, one interrupted while it writes its frames leaves the earlier frames,
+# and one interrupted beside another leaves the other to finish.
 # Usage: main_script_test.sh BUILD_ROOT (whose windows/ is the windows preset's tree)
 set -uo pipefail
 
@@ -229,6 +230,34 @@ for entry in "${endings[@]}"; do
   [ -z "$left" ] || fail "$name" "expected nothing of the run left running, got: $left"
   check_earlier_gif "$name"
 done
+
+# Interrupted while it writes its frames (PNG files at 1920x1080, several seconds of writing, whose
+# progress the host reports after 2 s): the new frames are dropped, those of the earlier run stay
+# as they were, and nothing is left aside.
+name="interrupted while writing the frames"
+timeout "$deadline" bash "$main" --size 64x48 --frames written >written.out 2>written.err ||
+  fail "$name" "expected an earlier run's frames to start from, got: $(tail -2 written.err)"
+cp -r written written.before
+tag="writing-$$"
+start_run writing "$tag" --size 1920x1080 --tick 0 --slow 3 --frames written
+writing=
+for _ in $(seq 1 "$((deadline * 10))"); do
+  grep -q '^PreviewHost: writing the frames: ' writing.err 2>/dev/null && writing=1 && break
+  kill -0 "$run_pid" 2>/dev/null || break
+  sleep 0.1
+done
+if [ -n "$writing" ]; then
+  kill -INT -- "-$run_pid"
+else
+  fail "$name" "expected the frames' progress, got: $(tail -2 writing.err)"
+fi
+finish_run "$run_pid"
+[ "$run_rc" -eq 130 ] || fail "$name" "expected exit code 130, got $run_rc: $(tail -2 writing.err)"
+diff -r written.before written >/dev/null ||
+  fail "$name" "expected the earlier frames as they were, got: $(ls written | head -5)"
+[ ! -e written/frames.part ] || fail "$name" "expected nothing left aside, got written/frames.part"
+left=$(left_running "$tag")
+[ -z "$left" ] || fail "$name" "expected nothing of the run left running, got: $left"
 
 # Two runs at once, the first interrupted: it started the server and wine's services, whose end
 # once ended the other's host; the other finishes with its GIF and report.
