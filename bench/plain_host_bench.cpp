@@ -2,9 +2,9 @@
 // preview host's built-in pages, the module's clock and copies untouched. The figure the
 // preview's own call time is held against (scripts/bench.sh preview).
 // Usage: plain_host_bench.exe WxH [settings] [runs]
+#include "host/common/stopwatch.h"
 #include "host/pages/built_in_pages.h"
 #include "host/pages/page_image.h"
-#include "host/stopwatch.h"
 #include "include/dissolve_plugin.h"
 #include "tests/windows/support/plugin_library.h"
 

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace
@@ -55,10 +57,24 @@ void MakeTaps(int nSource, int nTarget, std::vector<Taps>& taps, std::vector<flo
     }
 }
 
+// The value rounded half away from zero, as lround does, and clamped to a level. Not lroundf
+// itself: on the x87 it switches the rounding mode for every value, which took a quarter of a
+// large page's GIF, and over three quarters when the linker placed it elsewhere. A value under
+// 255 plus a half is exact as a double, and its whole part is read from its bits.
 uint32_t Level(float fValue)
 {
-    const long lValue = std::lround(fValue);
-    return static_cast<uint32_t>(lValue < 0 ? 0 : (lValue > 255 ? 255 : lValue));
+    if (!(fValue > 0.0f))
+        return 0;
+    if (fValue >= 255.0f)
+        return 255;
+    const double dHalfUp = static_cast<double>(fValue) + 0.5;
+    uint64_t uBits;
+    std::memcpy(&uBits, &dHalfUp, sizeof(uBits));
+    const int nExponent = static_cast<int>(uBits >> 52) - 1023;
+    if (nExponent < 0)
+        return 0;
+    const uint64_t uMantissa = (uBits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52);
+    return static_cast<uint32_t>(uMantissa >> (52 - nExponent));
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 // libFuzzer target: the preview host's GIF of a dissolve. Pages of few colours and any copies,
 // any frames: read back by an independent reader, every frame must be the old page with its
 // copies replayed.
-#include "host/copy_log.h"
-#include "host/frame_gif.h"
+#include "host/frames/frame_gif.h"
+#include "host/recorder/copy_log.h"
 #include "tests/native/gif_decoder.h"
 
 #include <cstdint>

@@ -1,5 +1,5 @@
 // libFuzzer target: any bytes are a picture file; walking it to its size stays inside them.
-#include "host/picture_header.h"
+#include "host/pictures/picture_header.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -2,7 +2,7 @@
 // out from it: every block of the grid copied whole, in a shuffled order, a batch a wait.
 #pragma once
 
-#include "host/copy_log.h"
+#include "host/recorder/copy_log.h"
 #include "include/dissolve_plugin.h"
 
 #include <algorithm>

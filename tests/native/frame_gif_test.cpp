@@ -1,10 +1,10 @@
 // The dissolve's GIF against the two pages and the copies it was made from: each page in its
 // own palette, quantized once, every frame made of the two, and the writer's memory bounded.
-#include "host/copy_log.h"
-#include "host/frame_gif.h"
+#include "host/frames/frame_gif.h"
 #include "host/gif/gif_dither.h"
 #include "host/gif/gif_palette.h"
 #include "host/gif/gif_scaler.h"
+#include "host/recorder/copy_log.h"
 #include "tests/native/dissolve_log.h"
 #include "tests/native/gif_decoder.h"
 #include "tests/native/memory_sink.h"

@@ -1,6 +1,6 @@
 // The preview host's reading of picture headers: format and size, wherever the header lies, from
 // the bytes on the way to it.
-#include "host/picture_header.h"
+#include "host/pictures/picture_header.h"
 
 #include <gtest/gtest.h>
 

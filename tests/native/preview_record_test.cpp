@@ -1,10 +1,12 @@
 // What the preview host works out from the module's calls: the clock it serves, the frames on
 // the sampling grid and their times in the GIF, and the blocks seen in each wait.
-#include "host/block_tracker.h"
-#include "host/copy_log.h"
-#include "host/frame_schedule.h"
-#include "host/frame_timing.h"
-#include "host/tick_model.h"
+#include "host/frames/frame_schedule.h"
+#include "host/frames/frame_timing.h"
+#include "host/recorder/block_tracker.h"
+#include "host/recorder/copy_log.h"
+#include "host/recorder/tick_model.h"
+#include "include/dissolve_plugin.h"
+#include "tests/native/block_tracker_looks.h"
 #include "tests/native/dissolve_log.h"
 
 #include <gtest/gtest.h>
@@ -205,11 +207,11 @@ TEST(BlockTrackerTest, FollowsTheRevealWithOneLookPerBlockCopied)
     EXPECT_EQ(tracker.GetVisibleCount(), 65536 * 3 / 4);
     EXPECT_EQ(tracker.GetSeenCount(), 65536 * 3 / 4);
     EXPECT_EQ(tracker.GetWaitsSeen(), 656);
-    // A wait follows 100 copies, of which about three in four can be seen.
-    EXPECT_LE(tracker.GetMostBlocksInOneWait(), 100);
-    EXPECT_GT(tracker.GetMostBlocksInOneWait(), 75);
-    EXPECT_EQ(tracker.GetBlocksExamined(), 65536)
-        << "expected one look per block copied, got " << tracker.GetBlocksExamined();
+    // A wait follows a batch of copies, of which about three in four can be seen.
+    EXPECT_LE(tracker.GetMostBlocksInOneWait(), DISSOLVE_BLOCKS_PER_BATCH);
+    EXPECT_GT(tracker.GetMostBlocksInOneWait(), DISSOLVE_BLOCKS_PER_BATCH * 3 / 4);
+    EXPECT_EQ(LooksTaken(tracker), 65536)
+        << "expected one look per block copied, got " << LooksTaken(tracker);
 }
 
 TEST(BlockTrackerTest, CountsOnlyCopiesThatBringTheNewPagesPixel)
