@@ -3,58 +3,17 @@
 // copies replayed.
 #include "host/frames/frame_gif.h"
 #include "host/recorder/copy_log.h"
+#include "tests/fuzz/fuzz_input.h"
 #include "tests/native/gif_decoder.h"
+#include "tests/native/memory_sink.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
-namespace
-{
-
-class CInput
-{
-  public:
-    CInput(const uint8_t* pData, size_t cbData) : m_pData(pData), m_cbData(cbData), m_nAt(0) {}
-    int Byte()
-    {
-        return m_nAt < m_cbData ? m_pData[m_nAt++] : 0;
-    }
-    int Below(int nLimit) // 0 to nLimit - 1
-    {
-        const int nValue = (Byte() << 8) | Byte();
-        return nLimit > 0 ? nValue % nLimit : 0;
-    }
-
-  private:
-    const uint8_t* m_pData;
-    size_t m_cbData;
-    size_t m_nAt;
-};
-
-void Check(bool bHolds)
-{
-    if (!bHolds)
-        std::abort();
-}
-
-class CMemorySink : public CGifSink
-{
-  public:
-    bool Write(const uint8_t* pBytes, size_t nBytes) override
-    {
-        bytes.insert(bytes.end(), pBytes, pBytes + nBytes);
-        return true;
-    }
-    std::vector<uint8_t> bytes;
-};
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t cbData)
 {
-    CInput input(pData, cbData);
+    CFuzzInput input(pData, cbData);
     const int nWidth = 1 + input.Below(64), nHeight = 1 + input.Below(64);
     const size_t nPixels = static_cast<size_t>(nWidth) * nHeight;
     std::vector<uint32_t> pages[2];

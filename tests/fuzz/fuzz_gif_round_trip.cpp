@@ -6,58 +6,17 @@
 #include "host/gif/gif_encoder.h"
 #include "host/gif/gif_palette.h"
 #include "host/gif/gif_scaler.h"
+#include "tests/fuzz/fuzz_input.h"
 #include "tests/native/gif_decoder.h"
+#include "tests/native/memory_sink.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 namespace
 {
-
-// Reads the input as a stream of numbers; past its end, zeros.
-class CInput
-{
-  public:
-    CInput(const uint8_t* pData, size_t cbData) : m_pData(pData), m_cbData(cbData), m_nAt(0) {}
-    int Byte()
-    {
-        return m_nAt < m_cbData ? m_pData[m_nAt++] : 0;
-    }
-    int Below(int nLimit) // 0 to nLimit - 1
-    {
-        const int nValue = (Byte() << 8) | Byte();
-        return nLimit > 0 ? nValue % nLimit : 0;
-    }
-    uint32_t Colour()
-    {
-        return static_cast<uint32_t>((Byte() << 16) | (Byte() << 8) | Byte());
-    }
-
-  private:
-    const uint8_t* m_pData;
-    size_t m_cbData;
-    size_t m_nAt;
-};
-
-void Check(bool bHolds)
-{
-    if (!bHolds)
-        std::abort();
-}
-
-class CMemorySink : public CGifSink
-{
-  public:
-    bool Write(const uint8_t* pBytes, size_t nBytes) override
-    {
-        bytes.insert(bytes.end(), pBytes, pBytes + nBytes);
-        return true;
-    }
-    std::vector<uint8_t> bytes;
-};
 
 // The size of a table as written: a power of two of at least 2 holding the transparent index.
 size_t TableSize(int nColours, int nTransparent)
@@ -69,7 +28,7 @@ size_t TableSize(int nColours, int nTransparent)
     return nSize;
 }
 
-void RoundTripFrames(CInput& input)
+void RoundTripFrames(CFuzzInput& input)
 {
     const int nWidth = 1 + input.Below(300), nHeight = 1 + input.Below(300);
     std::vector<uint32_t> global(static_cast<size_t>(1 + input.Byte()));
@@ -145,7 +104,7 @@ void RoundTripFrames(CInput& input)
 }
 
 // A picture of a few colours or many, made from runs, noise and ramps.
-std::vector<uint32_t> Picture(CInput& input, int nWidth, int nHeight)
+std::vector<uint32_t> Picture(CFuzzInput& input, int nWidth, int nHeight)
 {
     std::vector<uint32_t> colours(static_cast<size_t>(1 + input.Below(400)));
     for (uint32_t& colour : colours)
@@ -162,7 +121,7 @@ std::vector<uint32_t> Picture(CInput& input, int nWidth, int nHeight)
     return pixels;
 }
 
-void IndexAndScale(CInput& input)
+void IndexAndScale(CFuzzInput& input)
 {
     const int nWidth = 1 + input.Below(80), nHeight = 1 + input.Below(80);
     const std::vector<uint32_t> pixels = Picture(input, nWidth, nHeight);
@@ -193,7 +152,7 @@ void IndexAndScale(CInput& input)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t cbData)
 {
-    CInput input(pData, cbData);
+    CFuzzInput input(pData, cbData);
     if (input.Byte() % 2 == 0)
         RoundTripFrames(input);
     else
