@@ -19,11 +19,11 @@ std::string DescribeNonModule(const std::vector<std::uint8_t>& head)
     const char* pszNoHeader = "it is not a Windows module (it has no executable header)";
     if (head.size() < kPeHeaderAt + 4 || head[0] != 'M' || head[1] != 'Z')
         return pszNoHeader;
-    const std::uint32_t uPeAt = LittleEndian(head, kPeHeaderAt, 4);
+    const std::uint32_t uPeAt = LittleEndian(&head[kPeHeaderAt], 4);
     if (uPeAt > head.size() || head.size() - uPeAt < 6 || head[uPeAt] != 'P' ||
         head[uPeAt + 1] != 'E' || head[uPeAt + 2] != 0 || head[uPeAt + 3] != 0)
         return pszNoHeader;
-    const std::uint32_t uMachine = LittleEndian(head, uPeAt + 4, 2);
+    const std::uint32_t uMachine = LittleEndian(&head[uPeAt + 4], 2);
     if (uMachine == kMachineI386)
         return std::string();
     if (uMachine == kMachineAmd64)

@@ -1,6 +1,8 @@
 // Recognising a picture's format and finding its size, reading only the bytes on the way to it.
 #include "host/pictures/picture_header.h"
 
+#include "host/common/byte_order.h"
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -52,9 +54,7 @@ class CByteWindow
         uint8_t bytes[4];
         if (!Read(nOffset, static_cast<size_t>(nBytes), bytes))
             return false;
-        uValue = 0;
-        for (int i = 0; i < nBytes; ++i)
-            uValue = (uValue << 8) | bytes[i];
+        uValue = BigEndian(bytes, nBytes);
         return true;
     }
 
@@ -63,9 +63,7 @@ class CByteWindow
         uint8_t bytes[4];
         if (!Read(nOffset, static_cast<size_t>(nBytes), bytes))
             return false;
-        uValue = 0;
-        for (int i = nBytes - 1; i >= 0; --i)
-            uValue = (uValue << 8) | bytes[i];
+        uValue = LittleEndian(bytes, nBytes);
         return true;
     }
 
