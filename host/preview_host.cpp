@@ -248,9 +248,7 @@ int RunHost(int argc, wchar_t** argv)
     // However far the run had gone; an output being written when it came has been dropped.
     if (WasInterrupted())
         return EndInterrupted();
-    if (nExit == kExitError)
-        PrintError(strError);
-    return nExit;
+    return nExit == kExitError ? Fail(strError) : nExit;
 }
 
 } // namespace
